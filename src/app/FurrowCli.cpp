@@ -1,0 +1,106 @@
+#include "app/FurrowCli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "app/GameHost.h"
+#include "content/Scenes.h"
+#include "platform/app/Application.h"
+#include "platform/app/Log.h"
+
+namespace furrow {
+
+namespace {
+
+struct RunOptions {
+  bool headless = false;
+  int scene = 0;
+  long frames = -1;
+  double seconds = -1;
+  float dt = 1.0f / 60.0f;
+  std::string dataDir;
+  bool autopilot = false;
+};
+
+int RunHeadless(const RunOptions& o) {
+  GameHost host;
+  if (!host.Boot({o.dataDir, true})) return 1;
+  if (!host.LoadScene(o.scene)) {
+    std::fprintf(stderr, "furrow run: scene %d does not exist\n", o.scene);
+    return 1;
+  }
+  long frames = o.frames;
+  if (frames < 0) frames = o.seconds >= 0 ? static_cast<long>(o.seconds / o.dt + 0.5) : 600;
+  for (long i = 0; i < frames && !engine::Application::quitRequested(); ++i) host.Step(o.dt);
+  return 0;
+}
+
+}  // namespace
+
+int RunFurrow(int argc, char** argv) {
+  CLI::App app{"Furrow: a tractor farming-race game", "furrow"};
+  app.require_subcommand(1);
+  app.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string(e.what()) + "\n"; });
+
+  // --- run -----------------------------------------------------------------------------------
+  RunOptions run;
+  auto* runCmd = app.add_subcommand("run", "Run the game loop without a window, at a fixed frame time");
+  runCmd->add_flag("--headless", run.headless, "No window (required; the windowed game is `furrow play`)")->required();
+  runCmd->add_option("--scene", run.scene, "Scene index to load (0 splash, 1 menu, 2 rice field, 3 corn field)")
+      ->check(CLI::Range(0, game::kSceneCount - 1));
+  auto* framesOpt = runCmd->add_option("--frames", run.frames, "Number of frames to run")->check(CLI::Range(0L, 1000000000L));
+  runCmd->add_option("--seconds", run.seconds, "Seconds of game time to run")
+      ->check(CLI::Range(0.0, 1e7))
+      ->excludes(framesOpt);
+  runCmd->add_option("--dt", run.dt, "Frame time in seconds (default 1/60)")->check(CLI::Range(1e-4f, 1.0f));
+  runCmd->add_option("--data-dir", run.dataDir, "Folder for saved state (default ~/.local/share/furrow)");
+  runCmd->add_flag("--autopilot", run.autopilot, "Let the game drive itself");
+
+  // --- play ----------------------------------------------------------------------------------
+  RunOptions play;
+  std::string window = "1280x720";
+  std::string screenshot;
+  std::string sceneName;
+  bool touch = false, fullscreen = false;
+  auto* playCmd = app.add_subcommand("play", "Play the game in a window");
+  playCmd->add_option("--scene", sceneName, "Scene to start in (index or name)");
+  playCmd->add_option("--window", window, "Window size WxH");
+  playCmd->add_flag("--fullscreen", fullscreen, "Fullscreen window");
+  playCmd->add_flag("--touch", touch, "Use the on-screen controls (the mouse acts as a finger)");
+  playCmd->add_option("--data-dir", play.dataDir, "Folder for saved state");
+  playCmd->add_option("--frames", play.frames, "Render this many frames, print fps and exit")->check(CLI::Range(0L, 1000000000L));
+  playCmd->add_option("--screenshot", screenshot, "Write a PNG of the last frame");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string msg = e.what();
+    if (auto nl = msg.find('\n'); nl != std::string::npos) msg.resize(nl);
+    std::fprintf(stderr, "furrow: %s (see furrow --help)\n", msg.c_str());
+    return 2;
+  }
+
+  if (runCmd->parsed()) return RunHeadless(run);
+  if (playCmd->parsed()) {
+    std::fprintf(stderr, "furrow play: no window backend in this build yet; running the headless loop\n");
+    if (!sceneName.empty()) {
+      try {
+        play.scene = std::stoi(sceneName);
+      } catch (...) {
+        std::fprintf(stderr, "furrow: --scene: not a scene index: %s\n", sceneName.c_str());
+        return 2;
+      }
+    }
+    return RunHeadless(play);
+  }
+  return 2;
+}
+
+}  // namespace furrow

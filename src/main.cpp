@@ -1,0 +1,3 @@
+#include "app/FurrowCli.h"
+
+int main(int argc, char** argv) { return furrow::RunFurrow(argc, argv); }

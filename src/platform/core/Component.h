@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class SceneObject;
+class World;
+class Collider;
+struct Collision;
+
+// A behaviour attached to a scene object. The World calls its hooks in the frame order; see World.h.
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  // --- hooks -----------------------------------------------------------------------------------
+  virtual void Awake() {}      // first time the object is active in the hierarchy
+  virtual void OnEnable() {}   // active in hierarchy and enabled
+  virtual void OnDisable() {}
+  virtual void Start() {}      // once, before the first Update or FixedUpdate
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider*) {}
+  virtual void OnTriggerExit(Collider*) {}
+  virtual void OnDestroy() {}
+
+  // --- state -----------------------------------------------------------------------------------
+  SceneObject* sceneObject() const { return object_; }
+  SceneObject* transform() const { return object_; }  // pose lives on the scene object
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(const std::string& t) const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  bool isActiveAndEnabled() const;
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  bool destroyRequested() const { return destroyRequested_; }
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // --- timed routines and delayed calls --------------------------------------------------------
+  // Both stop when this component is destroyed or its object becomes inactive; disabling the
+  // component alone does not stop them.
+  RoutineId StartCoroutine(Routine r);
+  void StopCoroutine(RoutineId id);
+  void StopAllCoroutines();
+
+  template <class T>
+  void Invoke(void (T::*op)(), float delay) {
+    ScheduleInvoke(KeyOf(op), [this, op] { (static_cast<T*>(this)->*op)(); }, delay, -1.0f);
+  }
+  template <class T>
+  void InvokeRepeating(void (T::*op)(), float delay, float rate) {
+    ScheduleInvoke(KeyOf(op), [this, op] { (static_cast<T*>(this)->*op)(); }, delay, rate);
+  }
+  template <class T>
+  void CancelInvoke(void (T::*op)()) {
+    CancelInvokeKey(KeyOf(op));
+  }
+  void CancelInvoke();
+  template <class T>
+  bool IsInvoking(void (T::*op)()) const {
+    return IsInvokingKey(KeyOf(op));
+  }
+  bool IsInvoking() const;
+
+  using InvokeKey = std::array<unsigned char, 16>;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+
+  template <class F>
+  static InvokeKey KeyOf(F op) {
+    static_assert(sizeof(F) <= 16, "member pointer too large");
+    InvokeKey k{};
+    std::memcpy(k.data(), &op, sizeof(F));
+    return k;
+  }
+  void ScheduleInvoke(const InvokeKey& key, std::function<void()> fn, float delay, float rate);
+  void CancelInvokeKey(const InvokeKey& key);
+  bool IsInvokingKey(const InvokeKey& key) const;
+
+  SceneObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool enabledState_ = false;  // OnEnable delivered and not yet matched by OnDisable
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroyRequested_ = false;
+  bool destroyed_ = false;     // OnDestroy delivered
+  std::size_t worldIndex_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,140 @@
+#include "platform/core/Quaternion.h"
+
+#include <ostream>
+
+namespace engine {
+
+namespace {
+
+// Quaternion of the rotation matrix whose columns are the unit axes r (x), u (y), f (z).
+Quaternion FromBasis(const Vector3& r, const Vector3& u, const Vector3& f) {
+  const float m00 = r.x, m01 = u.x, m02 = f.x;
+  const float m10 = r.y, m11 = u.y, m12 = f.y;
+  const float m20 = r.z, m21 = u.z, m22 = f.z;
+  const float trace = m00 + m11 + m22;
+  Quaternion q;
+  if (trace > 0.0f) {
+    const float s = 0.5f / std::sqrt(trace + 1.0f);
+    q = {(m21 - m12) * s, (m02 - m20) * s, (m10 - m01) * s, 0.25f / s};
+  } else if (m00 > m11 && m00 > m22) {
+    const float s = 2.0f * std::sqrt(1.0f + m00 - m11 - m22);
+    q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    const float s = 2.0f * std::sqrt(1.0f + m11 - m00 - m22);
+    q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    const float s = 2.0f * std::sqrt(1.0f + m22 - m00 - m11);
+    q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
+  }
+  return q.normalized();
+}
+
+// Some unit vector perpendicular to the unit vector n.
+Vector3 AnyPerpendicular(const Vector3& n) {
+  const Vector3 c = Vector3::Cross(std::fabs(n.x) < 0.9f ? Vector3::right : Vector3::up, n);
+  return c.normalized();
+}
+
+// [0, 360): the wrap can round up to exactly 360 for tiny negative angles.
+float WrapDegrees(double deg) {
+  double d = std::fmod(deg, 360.0);
+  if (d < 0.0) d += 360.0;
+  float f = static_cast<float>(d);
+  return f >= 360.0f ? 0.0f : f;
+}
+
+}  // namespace
+
+Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
+  const Vector3 a = from.normalized(), b = to.normalized();
+  if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return identity;
+  const float dot = Vector3::Dot(a, b);
+  if (dot >= 1.0f - kEpsilon) return identity;
+  if (dot <= -1.0f + kEpsilon) {
+    const Vector3 axis = AnyPerpendicular(a);  // half a turn about any perpendicular axis
+    return {axis.x, axis.y, axis.z, 0.0f};
+  }
+  // The half-way vector gives the half-angle quaternion without trigonometry.
+  const Vector3 c = Vector3::Cross(a, b);
+  return Quaternion(c.x, c.y, c.z, 1.0f + dot).normalized();
+}
+
+Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
+  const float flen = forward.magnitude();
+  if (flen < Vector3::kEpsilon) return identity;
+  const Vector3 f = forward / flen;
+  Vector3 r = Vector3::Cross(up, f);
+  const float rlen = r.magnitude();
+  if (rlen < Vector3::kEpsilon) return FromToRotation(Vector3::forward, f);
+  r /= rlen;
+  const Vector3 u = Vector3::Cross(f, r);
+  return FromBasis(r, u, f);
+}
+
+Vector3 Quaternion::eulerAngles() const {
+  // Work in double from the normalized quaternion: near the poles the float matrix terms lose
+  // too much to recover yaw and roll.
+  double qx = x, qy = y, qz = z, qw = w;
+  const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+  if (n < 1e-30) return Vector3::zero;
+  qx /= n; qy /= n; qz /= n; qw /= n;
+  // Matrix terms of R = Ry * Rx * Rz that carry the angles.
+  const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
+  const double m02 = 2.0 * (qx * qz + qw * qy);
+  const double m10 = 2.0 * (qx * qy + qw * qz);
+  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  const double m12 = 2.0 * (qy * qz - qw * qx);  // -sin(pitch)
+  const double m20 = 2.0 * (qx * qz - qw * qy);
+  const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
+  const double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+  const double pitch = std::atan2(-m12, cosPitch);
+  double yaw, roll;
+  if (cosPitch > 1e-6) {
+    yaw = std::atan2(m02, m22);
+    roll = std::atan2(m10, m11);
+  } else {
+    // Gimbal lock: only yaw -+ roll is defined; put it all in yaw.
+    yaw = std::atan2(-m20, m00);
+    roll = 0.0;
+  }
+  constexpr double kRad2Deg = 57.295779513082320876798;
+  return {WrapDegrees(pitch * kRad2Deg), WrapDegrees(yaw * kRad2Deg), WrapDegrees(roll * kRad2Deg)};
+}
+
+void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {
+  const Quaternion q = normalized();
+  const float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+  if (s < 1e-7f) {
+    angleDeg = 0.0f;
+    axis = Vector3::right;
+    return;
+  }
+  angleDeg = 2.0f * std::atan2(s, q.w) * Mathf::Rad2Deg;
+  axis = Vector3(q.x / s, q.y / s, q.z / s);
+}
+
+Quaternion Quaternion::SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t) {
+  float dot = Dot(a, bIn);
+  Quaternion b = bIn;
+  if (dot < 0.0f) {
+    b = Quaternion(-b.x, -b.y, -b.z, -b.w);
+    dot = -dot;
+  }
+  float wa, wb;
+  if (dot > 0.9995f) {
+    wa = 1.0f - t;  // nearly equal: the sine weights are ill-conditioned, lerp is exact enough
+    wb = t;
+  } else {
+    const float theta = std::acos(Mathf::Min(dot, 1.0f));
+    const float s = std::sin(theta);
+    wa = std::sin((1.0f - t) * theta) / s;
+    wb = std::sin(t * theta) / s;
+  }
+  return Normalize({a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb});
+}
+
+std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
+  return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
+}
+
+}  // namespace engine

@@ -1,0 +1,207 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Vector3.h"
+
+namespace engine {
+
+class SceneObject;
+void DontDestroyOnLoad(SceneObject* obj);
+
+enum class Space { World, Self };
+
+// A node of the scene graph: name, tag, layer, active flag, pose, children and components.
+// Roots are owned by the World, children by their parent, components by their object.
+class SceneObject : public Object {
+ public:
+  // Creates an object under parent (or as a root of the active scene). Hooks of components added
+  // to it run at once, unless an ActivationBatch is open (scene builders and prefabs open one, so
+  // editor-set values can be filled in before Awake).
+  static SceneObject* Create(std::string name, SceneObject* parent = nullptr);
+  ~SceneObject() override;
+
+  // --- identity --------------------------------------------------------------------------------
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string t) { tag_ = std::move(t); }
+  bool CompareTag(std::string_view t) const { return tag_ == t; }
+  int layer() const { return layer_; }
+  void setLayer(int l) { layer_ = (l < 0 || l > 31) ? 0 : l; }
+  int sceneHandle() const { return scene_; }
+
+  // --- activation ------------------------------------------------------------------------------
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  bool destroyRequested() const { return destroyRequested_; }
+
+  // --- hierarchy -------------------------------------------------------------------------------
+  SceneObject* parent() const { return parent_; }
+  SceneObject* root();
+  void SetParent(SceneObject* parent, bool worldPositionStays = true);
+  std::size_t childCount() const { return children_.size(); }
+  SceneObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
+  // Direct child by name, or a path "a/b/c" below this object; nullptr when absent.
+  SceneObject* Find(std::string_view path) const;
+  // Depth-first search below this object (not including it).
+  SceneObject* FindDeep(std::string_view name) const;
+  bool IsChildOf(const SceneObject* ancestor) const;
+  std::size_t siblingIndex() const;
+  void SetSiblingIndex(std::size_t index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }
+
+  // --- components ------------------------------------------------------------------------------
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    return out;
+  }
+  // This object first, then its descendants depth-first; inactive ones only when asked.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (const auto& ch : children_)
+      if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+      if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // --- pose ------------------------------------------------------------------------------------
+  Vector3 position() const;
+  void setPosition(const Vector3& p);
+  Quaternion rotation() const;
+  void setRotation(const Quaternion& q);
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
+  Vector3 lossyScale() const;
+
+  const Vector3& localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vector3& p);
+  const Quaternion& localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quaternion& q);
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
+  const Vector3& localScale() const { return localScale_; }
+  void setLocalScale(const Vector3& s);
+
+  Vector3 forward() const { return rotation() * Vector3::forward; }
+  Vector3 right() const { return rotation() * Vector3::right; }
+  Vector3 up() const { return rotation() * Vector3::up; }
+  void setForward(const Vector3& f) { setRotation(Quaternion::LookRotation(f)); }
+
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+  Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+  Vector3 TransformVector(const Vector3& v) const;
+  Vector3 InverseTransformVector(const Vector3& v) const;
+
+  void Translate(const Vector3& d, Space space = Space::Self);
+  void Rotate(const Vector3& euler, Space space = Space::Self);
+  void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+  void LookAt(const Vector3& target, const Vector3& worldUp = Vector3::up);
+
+  // --- finding ---------------------------------------------------------------------------------
+  // Active objects only, like the engine the game was designed on. A name with '/' is a path from a root.
+  static SceneObject* FindObject(std::string_view name);
+  static SceneObject* FindWithTag(std::string_view tag);
+  static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
+
+ private:
+  friend class World;
+  friend class Component;
+  friend void DontDestroyOnLoad(SceneObject* obj);
+  SceneObject(std::string name);
+
+  void Attach(std::unique_ptr<Component> c);
+  void UpdateHierarchyActive(bool parentActive);
+  void InvalidatePose();
+  void RecomputePose() const;
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+    for (const auto& ch : children_) ch->template CollectInChildren<T>(out, includeInactive);
+  }
+
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  int scene_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyRequested_ = false;
+  bool destroying_ = false;
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_ = Quaternion::identity;
+  Vector3 localScale_{1, 1, 1};
+  mutable bool poseDirty_ = true;
+  mutable Vector3 worldPosition_{0, 0, 0};
+  mutable Quaternion worldRotation_ = Quaternion::identity;
+  mutable Vector3 worldScale_{1, 1, 1};
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return object_ ? object_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return object_ ? object_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return object_ ? object_->GetComponentInParent<T>() : nullptr;
+}
+
+// Engine-level operations on objects, as free functions.
+void Destroy(SceneObject* obj, float delay = 0.0f);
+void Destroy(Component* c);
+void DestroyImmediate(SceneObject* obj);
+void DestroyImmediate(Component* c);
+void DontDestroyOnLoad(SceneObject* obj);
+
+}  // namespace engine

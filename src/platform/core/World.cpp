@@ -1,0 +1,475 @@
+#include "platform/core/World.h"
+
+#include <algorithm>
+
+#include "platform/core/Time.h"
+
+namespace engine {
+
+World* World::current_ = nullptr;
+
+namespace detail {
+double ScaledClock() { return Time::time; }
+double RealClock() { return Time::unscaledTime; }
+long long CurrentFrame() { return Time::frameCount; }
+}  // namespace detail
+
+World::World() {
+  current_ = this;
+  Time::Reset();
+}
+
+World::~World() {
+  tearingDown_ = true;
+  // Quitting: every object gets its disable and destroy hooks, surviving ones included.
+  while (!roots_.empty()) DestroyNow(roots_.back().get());
+  for (auto& r : routines_)
+    if (r->handle) r->handle.destroy();
+  routines_.clear();
+  if (current_ == this) current_ = nullptr;
+}
+
+void World::AddSystem(EngineSystem* s) {
+  if (s && std::find(systems_.begin(), systems_.end(), s) == systems_.end()) systems_.push_back(s);
+}
+
+void World::RemoveSystem(EngineSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+// --- activation ----------------------------------------------------------------------------------
+
+ActivationBatch::ActivationBatch() {
+  if (auto* w = World::current()) ++w->batchDepth_;
+}
+
+ActivationBatch::~ActivationBatch() {
+  if (auto* w = World::current()) w->EndBatch();
+}
+
+void World::EndBatch() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  // Sync every root touched (its whole tree), in creation order.
+  auto touched = std::move(batchTouched_);
+  batchTouched_.clear();
+  for (auto& r : touched)
+    if (r.exists()) Sync(r.get());
+}
+
+void World::RegisterComponent(Component* c) {
+  c->worldIndex_ = components_.size();
+  components_.push_back(c);
+  ++liveComponents_;
+}
+
+void World::SyncComponent(Component* c) {
+  if (c->destroyed_) return;
+  SceneObject* o = c->sceneObject();
+  if (batching()) {
+    batchTouched_.push_back(o->root());
+    return;
+  }
+  if (!o->activeInHierarchy()) {
+    if (c->enabledState_) {
+      c->enabledState_ = false;
+      c->OnDisable();
+    }
+    return;
+  }
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+    if (c->destroyed_ || !o->activeInHierarchy()) return;
+  }
+  bool want = c->enabled_ && o->activeInHierarchy() && !c->destroyed_;
+  if (want && !c->enabledState_) {
+    c->enabledState_ = true;
+    if (!c->started_ && !c->startQueued_) {
+      c->startQueued_ = true;
+      startQueue_.push_back(c);
+    }
+    c->OnEnable();
+  } else if (!want && c->enabledState_) {
+    c->enabledState_ = false;
+    c->OnDisable();
+  }
+}
+
+void World::Sync(SceneObject* obj) {
+  if (!obj || !obj->alive()) return;
+  if (batching()) {
+    batchTouched_.push_back(obj->root());
+    return;
+  }
+  Ref<SceneObject> keep(obj);
+  const bool active = obj->activeInHierarchy();
+  // Leaving the hierarchy stops routines and delayed calls of every component here.
+  if (!active)
+    for (std::size_t i = 0; i < obj->components_.size(); ++i) {
+      Component* c = obj->components_[i].get();
+      StopRoutinesOf(c);
+      CancelInvokes(c, nullptr);
+    }
+  for (std::size_t i = 0; i < obj->components_.size() && keep.exists(); ++i) SyncComponent(obj->components_[i].get());
+  for (std::size_t i = 0; keep.exists() && i < obj->children_.size(); ++i) Sync(obj->children_[i].get());
+}
+
+// --- roots ---------------------------------------------------------------------------------------
+
+void World::AddRoot(std::unique_ptr<SceneObject> obj) { roots_.push_back(std::move(obj)); }
+
+std::unique_ptr<SceneObject> World::TakeRoot(SceneObject* obj) {
+  auto it = std::find_if(roots_.begin(), roots_.end(), [obj](const auto& p) { return p.get() == obj; });
+  if (it == roots_.end()) return nullptr;
+  auto out = std::move(*it);
+  roots_.erase(it);
+  return out;
+}
+
+void World::UnloadScene(int nextIndex) {
+  std::vector<SceneObject*> doomed;
+  for (const auto& r : roots_)
+    if (r->scene_ != kDontDestroyOnLoadScene) doomed.push_back(r.get());
+  for (SceneObject* r : doomed)
+    if (r->alive()) DestroyNow(r);
+  activeScene_ = nextIndex;
+  Time::timeSinceLevelLoad = 0.0;
+}
+
+// --- destruction ---------------------------------------------------------------------------------
+
+void World::RequestDestroy(SceneObject* obj, float delay) {
+  if (delay > 0.0f) {
+    delayedDestroys_.push_back({obj, Time::time + delay});
+    return;
+  }
+  if (obj->destroyRequested_) return;
+  obj->destroyRequested_ = true;
+  destroyObjects_.push_back(obj);
+}
+
+void World::RequestDestroy(Component* c) {
+  if (c->destroyRequested_) return;
+  c->destroyRequested_ = true;
+  destroyComponents_.push_back(c);
+}
+
+void World::DisableTree(SceneObject* obj) {
+  for (auto& ch : obj->children_) DisableTree(ch.get());
+  for (auto& c : obj->components_) {
+    StopRoutinesOf(c.get());
+    CancelInvokes(c.get(), nullptr);
+    if (c->enabledState_) {
+      c->enabledState_ = false;
+      c->OnDisable();
+    }
+  }
+}
+
+void World::DestroyHooksTree(SceneObject* obj) {
+  for (auto& ch : obj->children_) DestroyHooksTree(ch.get());
+  for (auto& c : obj->components_) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    if (c->awoken_) c->OnDestroy();
+  }
+}
+
+void World::UnregisterTree(SceneObject* obj) {
+  for (auto& ch : obj->children_) UnregisterTree(ch.get());
+  for (auto& c : obj->components_) {
+    if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c.get()) {
+      components_[c->worldIndex_] = nullptr;
+      --liveComponents_;
+      needsCompact_ = true;
+    }
+    c->markDead();
+  }
+  for (EngineSystem* s : systems_) s->ObjectDestroyed(obj);
+  obj->markDead();
+}
+
+void World::DestroyNow(SceneObject* obj) {
+  if (!obj || !obj->alive() || obj->destroying_) return;
+  obj->destroying_ = true;
+  obj->destroyRequested_ = true;
+  DisableTree(obj);
+  DestroyHooksTree(obj);
+  // Hooks may have added children or components; they go too.
+  DisableTree(obj);
+  UnregisterTree(obj);
+  if (SceneObject* p = obj->parent_) {
+    auto& sib = p->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [obj](const auto& q) { return q.get() == obj; });
+    if (it != sib.end()) {
+      auto hold = std::move(*it);
+      sib.erase(it);
+    }
+  } else {
+    auto hold = TakeRoot(obj);
+  }
+}
+
+void World::DestroyNow(Component* c) {
+  if (!c || !c->alive() || c->destroyed_) return;
+  SceneObject* o = c->sceneObject();
+  StopRoutinesOf(c);
+  CancelInvokes(c, nullptr);
+  if (c->enabledState_) {
+    c->enabledState_ = false;
+    c->OnDisable();
+  }
+  c->destroyed_ = true;
+  if (c->awoken_) c->OnDestroy();
+  if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
+    components_[c->worldIndex_] = nullptr;
+    --liveComponents_;
+    needsCompact_ = true;
+  }
+  c->markDead();
+  auto& list = o->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+  if (it != list.end()) {
+    auto hold = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void World::RunDeferredDestruction() {
+  for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
+    if (!it->obj.exists()) {
+      it = delayedDestroys_.erase(it);
+    } else if (Time::time >= it->due) {
+      RequestDestroy(it->obj.get(), 0.0f);
+      it = delayedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Destroy hooks may request more destruction; keep going until nothing is left.
+  while (!destroyComponents_.empty() || !destroyObjects_.empty()) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& c : comps)
+      if (c.exists()) DestroyNow(c.get());
+    auto objs = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (auto& o : objs)
+      if (o.exists()) DestroyNow(o.get());
+  }
+}
+
+void World::Compact() {
+  if (!needsCompact_) return;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (!c) continue;
+    c->worldIndex_ = j;
+    components_[j++] = c;
+  }
+  components_.resize(j);
+  needsCompact_ = false;
+}
+
+// --- routines ------------------------------------------------------------------------------------
+
+RoutineId World::StartRoutine(Component* owner, Routine r) {
+  auto e = std::make_unique<RoutineEntry>();
+  e->id = ++lastRoutineId_;
+  e->owner = owner;
+  e->ownerLife = owner->lifeToken();
+  e->handle = r.release();
+  RoutineEntry& ref = *e;
+  routines_.push_back(std::move(e));
+  Resume(ref);  // runs up to its first wait, like the engine the game was designed on
+  return RoutineId{ref.id};
+}
+
+void World::Resume(RoutineEntry& e) {
+  if (e.cancelled || !e.handle) return;
+  e.handle.promise().wait = {};
+  e.running = true;
+  e.handle.resume();
+  e.running = false;
+  if (e.cancelled || e.handle.done()) Finish(e);
+}
+
+void World::Finish(RoutineEntry& e) {
+  e.cancelled = true;
+  if (e.handle && !e.running) {
+    e.handle.destroy();
+    e.handle = {};
+  }
+}
+
+void World::StopRoutine(RoutineId id) {
+  for (auto& e : routines_)
+    if (e->id == id.value) Finish(*e);
+}
+
+void World::StopRoutinesOf(const Component* owner) {
+  for (auto& e : routines_)
+    if (e->owner == owner && !e->cancelled) Finish(*e);
+}
+
+void World::CompactRoutines() {
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](const auto& e) { return e->cancelled && !e->handle; }),
+                  routines_.end());
+}
+
+void World::ResumeRoutines(WaitKind kind) {
+  const std::size_t n = routines_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    RoutineEntry& e = *routines_[i];
+    if (e.cancelled || !e.handle) continue;
+    if (!e.ownerLife->alive) {
+      Finish(e);
+      continue;
+    }
+    const WaitState& w = e.handle.promise().wait;
+    bool due = false;
+    switch (kind) {
+      case WaitKind::FixedUpdate:
+        due = w.kind == WaitKind::FixedUpdate;
+        break;
+      case WaitKind::EndOfFrame:
+        due = w.kind == WaitKind::EndOfFrame;
+        break;
+      default:
+        // Frame waits resume no earlier than the frame after they began.
+        if (w.queuedFrame >= Time::frameCount) break;
+        if (w.kind == WaitKind::NextFrame) due = true;
+        if (w.kind == WaitKind::Seconds) due = Time::time >= w.until;
+        if (w.kind == WaitKind::SecondsRealtime) due = Time::unscaledTime >= w.until;
+        if (w.kind == WaitKind::None) due = true;  // a routine that returned without waiting
+        break;
+    }
+    if (due) Resume(e);
+  }
+  CompactRoutines();
+}
+
+// --- delayed calls -------------------------------------------------------------------------------
+
+void World::ScheduleInvoke(Component* owner, const Component::InvokeKey& key, std::function<void()> fn, float delay,
+                           float rate) {
+  auto e = std::make_unique<InvokeEntry>();
+  e->owner = owner;
+  e->ownerLife = owner->lifeToken();
+  e->key = key;
+  e->fn = std::move(fn);
+  e->due = Time::time + std::max(0.0f, delay);
+  e->rate = rate;
+  invokes_.push_back(std::move(e));
+}
+
+void World::CancelInvokes(const Component* owner, const Component::InvokeKey* key) {
+  for (auto& e : invokes_)
+    if (e->owner == owner && (!key || e->key == *key)) e->cancelled = true;
+}
+
+bool World::IsInvoking(const Component* owner, const Component::InvokeKey* key) const {
+  for (const auto& e : invokes_)
+    if (!e->cancelled && e->owner == owner && (!key || e->key == *key)) return true;
+  return false;
+}
+
+void World::RunInvokes() {
+  const std::size_t n = invokes_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    InvokeEntry& e = *invokes_[i];
+    if (e.cancelled) continue;
+    if (!e.ownerLife->alive) {
+      e.cancelled = true;
+      continue;
+    }
+    if (Time::time < e.due) continue;
+    if (e.rate > 0.0f)
+      e.due += e.rate;
+    else
+      e.cancelled = true;
+    auto fn = e.fn;  // the call may schedule more delayed calls and grow the list
+    fn();
+  }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const auto& e) { return e->cancelled; }), invokes_.end());
+}
+
+// --- the frame -----------------------------------------------------------------------------------
+
+template <class F>
+void World::ForEachRunning(F&& hook) {
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->enabledState_ && c->started_) hook(c);
+  }
+}
+
+void World::RunStarts() {
+  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+    Ref<Component> r = startQueue_[i];
+    Component* c = r.get();
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->started_ || !c->enabledState_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  startQueue_.clear();
+}
+
+void World::RunFixedSteps() {
+  const double dt = Time::fixedDeltaTime;
+  if (dt <= 0.0) return;
+  accumulator_ += Time::deltaTime;
+  const float frameDelta = Time::deltaTime;
+  // Guard against float residue leaving a step behind when the frame time is a multiple of dt.
+  while (accumulator_ + 1e-7 >= dt) {
+    accumulator_ -= dt;
+    Time::inFixedTimeStep = true;
+    Time::deltaTime = static_cast<float>(dt);
+    ForEachRunning([](Component* c) { c->FixedUpdate(); });
+    for (EngineSystem* s : systems_) s->PhysicsStep(static_cast<float>(dt));
+    for (EngineSystem* s : systems_) s->PhysicsCallbacks();
+    Time::fixedTime += dt;
+    ResumeRoutines(WaitKind::FixedUpdate);
+    Time::inFixedTimeStep = false;
+    Time::deltaTime = frameDelta;
+  }
+  if (accumulator_ < 0.0) accumulator_ = 0.0;
+}
+
+void World::Step(float unscaledDt) {
+  if (unscaledDt < 0.0f) unscaledDt = 0.0f;
+  // (1) time
+  ++Time::frameCount;
+  Time::unscaledDeltaTime = unscaledDt;
+  Time::unscaledTime += unscaledDt;
+  const float capped = std::min(unscaledDt, Time::maximumDeltaTime);
+  const float scale = std::max(0.0f, Time::timeScale);
+  Time::deltaTime = capped * scale;
+  Time::time += Time::deltaTime;
+  Time::timeSinceLevelLoad += Time::deltaTime;
+  for (EngineSystem* s : systems_) s->FrameBegin();
+  // (2) Start
+  RunStarts();
+  // (3) physics steps
+  RunFixedSteps();
+  // (4) Update
+  ForEachRunning([](Component* c) { c->Update(); });
+  // (5) frame and timed routines, delayed calls
+  ResumeRoutines(WaitKind::NextFrame);
+  RunInvokes();
+  // (6) LateUpdate
+  ForEachRunning([](Component* c) { c->LateUpdate(); });
+  // (7) render
+  for (EngineSystem* s : systems_) s->Render();
+  // (8) end of frame
+  ResumeRoutines(WaitKind::EndOfFrame);
+  // (9) deferred destruction
+  RunDeferredDestruction();
+  Compact();
+  // (10) services at the end of the frame (scene loads, store commits)
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameEnd();
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Routine.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+// A service the frame loop drives at fixed points: physics, input, audio, rendering, the store.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void FrameBegin() {}                  // after time advances, before Start (input snapshot)
+  virtual void PhysicsStep(float /*dt*/) {}     // after FixedUpdate hooks: wheels and bodies
+  virtual void PhysicsCallbacks() {}            // trigger and contact hooks of that step
+  virtual void Render() {}                      // after LateUpdate
+  virtual void FrameEnd() {}                    // after deferred destruction (store commit, scene load)
+  virtual void ObjectDestroyed(SceneObject* /*obj*/) {}
+};
+
+// Open while a scene builder or prefab factory runs: components added meanwhile get their creation
+// and enable hooks only when the outermost batch closes, after the whole tree and its editor-set
+// values exist.
+class ActivationBatch {
+ public:
+  ActivationBatch();
+  ~ActivationBatch();
+  ActivationBatch(const ActivationBatch&) = delete;
+  ActivationBatch& operator=(const ActivationBatch&) = delete;
+};
+
+// The running game: loaded objects, the frame order, routines and delayed calls.
+// Frame order: (1) time  (2) Start  (3) fixed steps: FixedUpdate, physics, contacts, fixed-step
+// routines  (4) Update  (5) frame and timed routines, delayed calls  (6) LateUpdate  (7) render
+// (8) end-of-frame routines  (9) deferred destruction  (10) end-of-frame services (scene load).
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World* current() { return current_; }
+
+  // Runs one frame of unscaledDt seconds of real time.
+  void Step(float unscaledDt);
+
+  void AddSystem(EngineSystem* s);
+  void RemoveSystem(EngineSystem* s);
+
+  // --- scenes ----------------------------------------------------------------------------------
+  static constexpr int kDontDestroyOnLoadScene = -1;
+  int activeScene() const { return activeScene_; }
+  // Destroys every root that is not marked to survive and makes `index` the active scene.
+  void UnloadScene(int nextIndex);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+
+  // --- queries ---------------------------------------------------------------------------------
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (c && !c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->sceneObject()->activeInHierarchy())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c && !c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c); t && (includeInactive || c->sceneObject()->activeInHierarchy())) out.push_back(t);
+    return out;
+  }
+  std::size_t componentCount() const { return liveComponents_; }
+
+  // --- used by SceneObject / Component ---------------------------------------------------------
+  void RegisterComponent(Component* c);
+  void Sync(SceneObject* obj);  // deliver Awake/OnEnable/OnDisable as the flags now require
+  void SyncComponent(Component* c);
+  bool batching() const { return batchDepth_ > 0; }
+  void RequestDestroy(SceneObject* obj, float delay);
+  void RequestDestroy(Component* c);
+  void DestroyNow(SceneObject* obj);
+  void DestroyNow(Component* c);
+  void AddRoot(std::unique_ptr<SceneObject> obj);
+  std::unique_ptr<SceneObject> TakeRoot(SceneObject* obj);
+
+  RoutineId StartRoutine(Component* owner, Routine r);
+  void StopRoutine(RoutineId id);
+  void StopRoutinesOf(const Component* owner);
+  void ScheduleInvoke(Component* owner, const Component::InvokeKey& key, std::function<void()> fn, float delay, float rate);
+  void CancelInvokes(const Component* owner, const Component::InvokeKey* key);
+  bool IsInvoking(const Component* owner, const Component::InvokeKey* key) const;
+
+ private:
+  friend class ActivationBatch;
+  struct RoutineEntry {
+    std::uint64_t id;
+    Component* owner;
+    std::shared_ptr<LifeToken> ownerLife;
+    Routine::Handle handle;
+    bool running = false;
+    bool cancelled = false;
+  };
+  struct InvokeEntry {
+    Component* owner;
+    std::shared_ptr<LifeToken> ownerLife;
+    Component::InvokeKey key;
+    std::function<void()> fn;
+    double due;
+    float rate;  // < 0: once
+    bool cancelled = false;
+  };
+  struct DelayedDestroy {
+    Ref<SceneObject> obj;
+    double due;
+  };
+
+  void RunStarts();
+  void RunFixedSteps();
+  template <class F>
+  void ForEachRunning(F&& hook);
+  void ResumeRoutines(WaitKind kind);
+  void Resume(RoutineEntry& e);
+  void Finish(RoutineEntry& e);
+  void CompactRoutines();
+  void RunInvokes();
+  void RunDeferredDestruction();
+  void Compact();
+  void DisableTree(SceneObject* obj);
+  void DestroyHooksTree(SceneObject* obj);
+  void UnregisterTree(SceneObject* obj);
+  void EndBatch();
+
+  static World* current_;
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::vector<Component*> components_;
+  std::size_t liveComponents_ = 0;
+  bool needsCompact_ = false;
+  std::vector<Ref<Component>> startQueue_;
+  std::vector<EngineSystem*> systems_;
+  int activeScene_ = 0;
+
+  int batchDepth_ = 0;
+  std::vector<Ref<SceneObject>> batchTouched_;
+
+  std::vector<Ref<SceneObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+
+  std::uint64_t lastRoutineId_ = 0;
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+  double accumulator_ = 0.0;
+  bool tearingDown_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/scene/Prefab.h"
+#include "test_support/HeadlessWorld.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gTrace = nullptr;
+
+void Note(const std::string& s) {
+  if (gTrace) gTrace->push_back(s);
+}
+
+// Records every hook as "<name>.<Hook>".
+class Probe : public Component {
+ public:
+  std::string id = "p";
+  void Awake() override { Note(id + ".Awake"); }
+  void OnEnable() override { Note(id + ".OnEnable"); }
+  void OnDisable() override { Note(id + ".OnDisable"); }
+  void Start() override { Note(id + ".Start"); }
+  void Update() override { Note(id + ".Update"); }
+  void LateUpdate() override { Note(id + ".LateUpdate"); }
+  void FixedUpdate() override {
+    if (traceFixed) Note(id + ".FixedUpdate");
+  }
+  bool traceFixed = true;
+  void OnDestroy() override { Note(id + ".OnDestroy"); }
+};
+
+class PhysicsProbe : public EngineSystem {
+ public:
+  void PhysicsStep(float) override { Note("physics"); }
+  void PhysicsCallbacks() override { Note("contacts"); }
+  void Render() override { Note("render"); }
+  void FrameEnd() override { Note("frameEnd"); }
+};
+
+class FrameOrder : public ::testing::Test {
+ protected:
+  void SetUp() override { gTrace = &trace; }
+  void TearDown() override { gTrace = nullptr; }
+  std::vector<std::string> Take() { return std::exchange(trace, {}); }
+  std::vector<std::string> trace;
+};
+
+TEST_F(FrameOrder, HooksRunInFrameOrderWithinAndAcrossFrames) {
+  test::HeadlessWorld w(0.02f);  // one physics step per frame
+  PhysicsProbe sys;
+  w.world().AddSystem(&sys);
+  w.Build("obj", [](SceneObject* o) { o->AddComponent<Probe>()->id = "a"; });
+  // Editor-set values are in place before Awake, and both creation hooks ran on build.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "a.FixedUpdate", "physics", "contacts", "a.Update",
+                                              "a.LateUpdate", "render", "frameEnd"}));
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "physics", "contacts", "a.Update", "a.LateUpdate",
+                                              "render", "frameEnd"}));
+  w.world().RemoveSystem(&sys);
+}
+
+TEST_F(FrameOrder, FixedStepsFollowTheAccumulator) {
+  test::HeadlessWorld w(1.0f / 60.0f);
+  int steps = 0;
+  struct Counter : Component {
+    int* n;
+    void FixedUpdate() override { ++*n; }
+  };
+  w.Build("c", [&](SceneObject* o) { o->AddComponent<Counter>()->n = &steps; });
+  w.Step(60);  // one second of frames at 50 Hz physics
+  EXPECT_EQ(steps, 50);
+  w.setTimeScale(0.0f);
+  w.Step(60);
+  EXPECT_EQ(steps, 50) << "time scale 0 runs no physics step";
+  w.setTimeScale(0.5f);
+  w.Step(60);
+  EXPECT_EQ(steps, 75);
+}
+
+TEST_F(FrameOrder, InactiveObjectIsCreatedOnFirstActivation) {
+  test::HeadlessWorld w;
+  SceneObject* parent = nullptr;
+  SceneObject* child = nullptr;
+  w.Build("root", [&](SceneObject* o) {
+    parent = o;
+    child = SceneObject::Create("rival", o);
+    child->SetActive(false);
+    auto* p = child->AddComponent<Probe>();
+    p->id = "r";
+    p->traceFixed = false;
+  });
+  w.Step(3);
+  EXPECT_TRUE(Take().empty()) << "no hook before the object is first active";
+
+  child->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  w.Step();
+  auto t = Take();
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[0], "r.Start");
+  EXPECT_EQ(t[1], "r.Update");
+
+  child->SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnDisable"}));
+  child->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnEnable"})) << "Awake and Start only once";
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.Update", "r.LateUpdate"}));
+
+  // A parent switched off takes its children out of the hierarchy.
+  parent->SetActive(false);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r.OnDisable"}));
+}
+
+TEST_F(FrameOrder, DisabledComponentAwakesButDoesNotStartUntilEnabled) {
+  test::HeadlessWorld w;
+  Probe* p = nullptr;
+  w.Build("o", [&](SceneObject* o) {
+    p = o->AddComponent<Probe>();
+    p->traceFixed = false;
+    p->setEnabled(false);
+  });
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.Awake"}));
+  w.Step(2);
+  EXPECT_TRUE(Take().empty());
+  p->setEnabled(true);
+  w.Step();
+  auto t = Take();
+  ASSERT_GE(t.size(), 3u);
+  EXPECT_EQ(t[0], "p.OnEnable");
+  EXPECT_EQ(t[1], "p.Start");
+  EXPECT_EQ(t[2], "p.Update");
+}
+
+TEST_F(FrameOrder, DestroyedComponentFinishesTheFrame) {
+  test::HeadlessWorld w;
+  struct Killer : Component {
+    Component* victim = nullptr;
+    void Update() override { Destroy(victim); }
+  };
+  Probe* victim = nullptr;
+  Killer* killer = nullptr;
+  w.Build("o", [&](SceneObject* o) {
+    killer = o->AddComponent<Killer>();
+    victim = o->AddComponent<Probe>();
+    killer->victim = victim;
+  });
+  Ref<Probe> ref(victim);
+  w.Step();
+  Take();
+  killer->victim = nullptr;
+  w.Step();  // the kill was asked for in the previous frame's Update; the victim is already gone
+  EXPECT_FALSE(ref.exists());
+  EXPECT_EQ(w.world().componentCount(), 1u);
+
+  // Asked for within a frame: the victim still runs that frame's later hooks, then goes.
+  Probe* second = w.Build("o2", [](SceneObject* o) { o->AddComponent<Probe>()->id = "s"; })->GetComponent<Probe>();
+  killer->victim = second;
+  Take();
+  Ref<Probe> ref2(second);
+  w.Step();
+  auto t = Take();
+  EXPECT_NE(std::find(t.begin(), t.end(), "s.LateUpdate"), t.end());
+  EXPECT_EQ(t.back(), "s.OnDestroy");
+  EXPECT_EQ(t[t.size() - 2], "s.OnDisable");
+  EXPECT_FALSE(ref2.exists());
+}
+
+TEST_F(FrameOrder, DestroyObjectRunsDisableThenDestroyChildrenFirst) {
+  test::HeadlessWorld w;
+  SceneObject* root = w.Build("root", [](SceneObject* o) {
+    o->AddComponent<Probe>()->id = "parent";
+    SceneObject::Create("child", o)->AddComponent<Probe>()->id = "child";
+  });
+  Take();
+  Ref<SceneObject> ref(root);
+  Destroy(root);
+  EXPECT_TRUE(ref.exists()) << "deferred to the end of the frame";
+  w.Step();
+  auto t = Take();
+  std::vector<std::string> tail(t.end() - 4, t.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"child.OnDisable", "parent.OnDisable", "child.OnDestroy", "parent.OnDestroy"}));
+  EXPECT_FALSE(ref.exists());
+
+  SceneObject* now = w.Build("now", [](SceneObject* o) { o->AddComponent<Probe>()->id = "n"; });
+  Take();
+  DestroyImmediate(now);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"n.OnDisable", "n.OnDestroy"}));
+  EXPECT_EQ(SceneObject::FindObject("now"), nullptr);
+}
+
+TEST_F(FrameOrder, PrefabInstancesGetHooksAfterTheTreeIsBuilt) {
+  test::HeadlessWorld w;
+  struct NeedsChild : Component {
+    bool sawChild = false;
+    float speed = 0;
+    float speedAtAwake = -1;
+    void Awake() override {
+      sawChild = sceneObject()->Find("wheel") != nullptr;
+      speedAtAwake = speed;
+    }
+  };
+  Prefabs::Register("cart", [](SceneObject* parent) {
+    SceneObject* o = SceneObject::Create("cart", parent);
+    o->AddComponent<NeedsChild>()->speed = 7;
+    SceneObject::Create("wheel", o);
+    return o;
+  });
+  SceneObject* parent = SceneObject::Create("holder");
+  SceneObject* a = Instantiate(Prefabs::Get("cart"), Vector3(1, 2, 3), Quaternion::Euler(0, 90, 0), parent);
+  SceneObject* b = Instantiate(Prefabs::Get("cart"));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->parent(), parent);
+  EXPECT_NEAR(a->position().z, 3.0f, 1e-5f);
+  EXPECT_NEAR(a->eulerAngles().y, 90.0f, 1e-3f);
+  EXPECT_TRUE(a->GetComponent<NeedsChild>()->sawChild);
+  EXPECT_EQ(a->GetComponent<NeedsChild>()->speedAtAwake, 7.0f);
+  EXPECT_EQ(Instantiate(Prefabs::Get("nope")), nullptr);
+  Prefabs::Clear();
+}
+
+TEST_F(FrameOrder, SceneLoadKeepsSurvivorsAndRebuildsAtFrameEnd) {
+  test::HeadlessWorld w;
+  int built1 = 0;
+  w.scenes().Register(1, [&] {
+    ++built1;
+    SceneObject::Create("menu")->AddComponent<Probe>()->id = "menu";
+  });
+  w.LoadScene(0, [] {
+    SceneObject::Create("ads")->AddComponent<Probe>()->id = "ads";
+    SceneObject::Create("splash");
+  });
+  DontDestroyOnLoad(SceneObject::FindObject("ads"));
+  Ref<SceneObject> splash(SceneObject::FindObject("splash"));
+  Take();
+  auto op = SceneManager::LoadSceneAsync(1);
+  EXPECT_FALSE(op->isDone);
+  EXPECT_EQ(built1, 0);
+  w.Step();
+  EXPECT_TRUE(op->isDone);
+  EXPECT_EQ(built1, 1);
+  EXPECT_EQ(SceneManager::GetActiveSceneIndex(), 1);
+  EXPECT_FALSE(splash.exists());
+  EXPECT_NE(SceneObject::FindObject("ads"), nullptr);
+  EXPECT_NE(SceneObject::FindObject("menu"), nullptr);
+  EXPECT_FALSE(SceneManager::LoadScene(9)) << "unknown scene refused";
+  EXPECT_EQ(SceneManager::GetActiveSceneIndex(), 1);
+}
+
+TEST_F(FrameOrder, TagsLayersAndFinding) {
+  test::HeadlessWorld w;
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b", a);
+  SceneObject* c = SceneObject::Create("c", b);
+  c->setTag("Player");
+  c->setLayer(8);
+  EXPECT_EQ(c->layer(), 8);
+  c->setLayer(40);
+  EXPECT_EQ(c->layer(), 0) << "out-of-range layer falls back to Default";
+  EXPECT_EQ(a->Find("b/c"), c);
+  EXPECT_EQ(SceneObject::FindObject("a/b/c"), c);
+  EXPECT_EQ(SceneObject::FindWithTag("Player"), c);
+  b->SetActive(false);
+  EXPECT_EQ(SceneObject::FindWithTag("Player"), nullptr) << "finding sees active objects only";
+  EXPECT_EQ(a->Find("b/c"), c) << "child lookup sees inactive ones";
+}
+
+TEST_F(FrameOrder, WorldPoseFollowsParents) {
+  test::HeadlessWorld w;
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b", a);
+  a->setPosition(Vector3(10, 0, 0));
+  a->setRotation(Quaternion::Euler(0, 90, 0));
+  b->setLocalPosition(Vector3(0, 0, 2));
+  EXPECT_NEAR(b->position().x, 12.0f, 1e-4f);
+  EXPECT_NEAR(b->position().z, 0.0f, 1e-4f);
+  b->SetParent(nullptr);  // keeps its world pose
+  EXPECT_NEAR(b->position().x, 12.0f, 1e-4f);
+  EXPECT_NEAR(b->eulerAngles().y, 90.0f, 1e-3f);
+  Vector3 p(3, 4, 5);
+  Vector3 back = a->InverseTransformPoint(a->TransformPoint(p));
+  EXPECT_NEAR((back - p).magnitude(), 0.0f, 1e-4f);
+}
+
+}  // namespace
