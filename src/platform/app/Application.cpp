@@ -34,7 +34,7 @@ struct AppState {
   std::function<void(const std::string&)> urlOpener;
   std::filesystem::path dataDirOverride;
   std::filesystem::path assetDirOverride;
-  std::filesystem::path createdDataDir;  // the data dir we have made sure exists
+  std::filesystem::path warnedDataDir;  // a data dir we could not create and said so
   int qualityLevel = 2;
 };
 
@@ -213,14 +213,15 @@ std::filesystem::path Application::dataDir() {
   AppState& s = State();
   std::lock_guard lock(s.mutex);
   const std::filesystem::path dir = s.dataDirOverride.empty() ? DefaultDataDir() : s.dataDirOverride;
-  if (dir == s.createdDataDir) return dir;
+  // Made sure of on every call: a test or the player may have removed it since.
   std::error_code ec;
   if (dir.has_parent_path()) std::filesystem::create_directories(dir.parent_path(), ec);
   // Saved state is the player's own business: the folder we create is private.
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    Log::Warning("cannot create data directory " + dir.string() + ": " + std::strerror(errno));
-  } else {
-    s.createdDataDir = dir;
+    if (dir != s.warnedDataDir) {
+      Log::Warning("cannot create data directory " + dir.string() + ": " + std::strerror(errno));
+      s.warnedDataDir = dir;
+    }
   }
   return dir;
 }

@@ -46,17 +46,23 @@ float WrapDegrees(double deg) {
 }  // namespace
 
 Quaternion Quaternion::FromToRotation(const Vector3& from, const Vector3& to) {
-  const Vector3 a = from.normalized(), b = to.normalized();
-  if (a.sqrMagnitude() == 0.0f || b.sqrMagnitude() == 0.0f) return identity;
-  const float dot = Vector3::Dot(a, b);
-  if (dot >= 1.0f - kEpsilon) return identity;
-  if (dot <= -1.0f + kEpsilon) {
-    const Vector3 axis = AnyPerpendicular(a);  // half a turn about any perpendicular axis
+  // In double: near-opposite directions make a + b tiny, and float loses the angle there.
+  const double fl = std::sqrt(double(from.x) * from.x + double(from.y) * from.y + double(from.z) * from.z);
+  const double tl = std::sqrt(double(to.x) * to.x + double(to.y) * to.y + double(to.z) * to.z);
+  if (fl < Vector3::kEpsilon || tl < Vector3::kEpsilon) return identity;
+  const double ax = from.x / fl, ay = from.y / fl, az = from.z / fl;
+  double hx = ax + to.x / tl, hy = ay + to.y / tl, hz = az + to.z / tl;  // half-way direction
+  const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+  if (hl < 1e-7) {
+    // Opposite: half a turn about any axis perpendicular to from.
+    const Vector3 axis = AnyPerpendicular(Vector3(float(ax), float(ay), float(az)));
     return {axis.x, axis.y, axis.z, 0.0f};
   }
-  // The half-way vector gives the half-angle quaternion without trigonometry.
-  const Vector3 c = Vector3::Cross(a, b);
-  return Quaternion(c.x, c.y, c.z, 1.0f + dot).normalized();
+  hx /= hl; hy /= hl; hz /= hl;
+  // The rotation by twice the angle between a and the half-way vector h: (a x h, a . h).
+  return Quaternion(float(ay * hz - az * hy), float(az * hx - ax * hz), float(ax * hy - ay * hx),
+                    float(ax * hx + ay * hy + az * hz))
+      .normalized();
 }
 
 Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {

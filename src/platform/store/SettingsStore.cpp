@@ -217,10 +217,11 @@ SettingsDatabase::Attempt SettingsDatabase::TryOpen(const std::filesystem::path&
 
   std::string mode;
   if ((rc = run("PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return failWith(rc, error(rc));
-  if (mode != "wal") return failWith(SQLITE_CANTOPEN, "cannot use a write-ahead log (journal mode " + mode + ")");
   // NORMAL: a commit survives a crash of the game at once and a power cut after the next sync;
-  // Save() syncs. FULL would put an fsync on the frame that commits.
-  if ((rc = run("PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return failWith(rc, error(rc));
+  // Save() syncs. FULL would put an fsync on the frame that commits, so it is only the fallback for
+  // a file system without write-ahead logs (the file is fine there; it must not go aside).
+  const char* synchronous = mode == "wal" ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
+  if ((rc = run(synchronous, nullptr)) != SQLITE_OK) return failWith(rc, error(rc));
   if ((rc = run(kCreateTable, nullptr)) != SQLITE_OK) return failWith(rc, error(rc));
 
   // Load every row. The file is outside input: a row of the wrong shape reads as absent.

@@ -1,0 +1,116 @@
+#include "content/TestTracks.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "platform/core/Mathf.h"
+#include "platform/physics/Collider.h"
+#include "platform/terrain/Terrain.h"
+#include "platform/terrain/TerrainData.h"
+
+namespace game {
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+bool ParseTrackKind(const std::string& name, TrackKind& out) {
+  if (name == "flat") out = TrackKind::Flat;
+  else if (name == "hill") out = TrackKind::Hill;
+  else if (name == "terrain") out = TrackKind::Terrain;
+  else return false;
+  return true;
+}
+
+engine::PhysicMaterialRef TrackMaterial(const std::string& name) {
+  static std::map<std::string, engine::PhysicMaterialRef> materials;
+  auto& m = materials[name];
+  if (!m) {
+    m = std::make_shared<engine::PhysicMaterial>();
+    m->name = name;
+  }
+  return m;
+}
+
+namespace {
+
+// A static box whose top face is at `top`, centred on (x, z).
+SceneObject* GroundBox(SceneObject* parent, const std::string& name, const Vector3& size, const Vector3& topCentre,
+                       const Quaternion& rotation, const std::string& material) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  o->setRotation(rotation);
+  o->setPosition(topCentre - rotation * Vector3(0, size.y * 0.5f, 0));
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->setSize(size);
+  box->material = TrackMaterial(material);
+  return o;
+}
+
+void BuildTerrain(SceneObject* root, TrackInfo& info) {
+  SceneObject* t = SceneObject::Create("Terrain", root);
+  auto data = std::make_shared<engine::TerrainData>();
+  data->size = Vector3(400, 30, 400);
+  const int res = 129;
+  data->SetHeightmapResolution(res);
+  // Gentle swells, flat around the start so vehicles settle on level ground.
+  for (int z = 0; z < res; ++z)
+    for (int x = 0; x < res; ++x) {
+      const float u = float(x) / (res - 1), v = float(z) / (res - 1);
+      const float dx = (u - 0.5f) * 400, dz = (v - 0.5f) * 400;
+      const float flat = engine::Mathf::Clamp01((std::sqrt(dx * dx + dz * dz) - 20.0f) / 40.0f);
+      const float h = 0.1f + flat * (0.04f * std::sin(u * 12.0f) * std::cos(v * 9.0f) + 0.03f * std::sin(v * 21.0f));
+      data->SetHeight(x, z, h);
+    }
+  data->terrainLayers = {{"soil", 0.45f, 0.33f, 0.2f}, {"grass", 0.3f, 0.55f, 0.2f}, {"mud", 0.3f, 0.22f, 0.15f},
+                         {"crop", 0.75f, 0.7f, 0.3f}};
+  const int ares = 64;
+  data->SetAlphamapResolution(ares);
+  // Quarters: soil, grass, mud and crop, so a lap crosses every ground.
+  for (int row = 0; row < ares; ++row)
+    for (int col = 0; col < ares; ++col) {
+      const int layer = (row < ares / 2 ? 0 : 2) + (col < ares / 2 ? 0 : 1);
+      for (int l = 0; l < 4; ++l) data->SetAlpha(row, col, l, l == layer ? 1.0f : 0.0f);
+    }
+  t->setPosition(Vector3(-200, -3, -200));  // centre of the terrain at the origin, start height 0
+  auto* terrain = t->AddComponent<engine::Terrain>();
+  terrain->terrainData = data;
+  auto* col = t->AddComponent<engine::TerrainCollider>();
+  col->setTerrainData(data);
+  col->material = TrackMaterial("terrain");
+  info.start = Vector3(0, t->position().y + data->GetInterpolatedHeight(0.5f, 0.5f), 0);
+}
+
+}  // namespace
+
+TrackInfo BuildTrack(TrackKind kind) {
+  TrackInfo info;
+  SceneObject* root = SceneObject::Create("Track");
+  info.root = root;
+  switch (kind) {
+    case TrackKind::Flat:
+      GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "asphalt");
+      break;
+    case TrackKind::Hill: {
+      GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "asphalt");
+      const float angle = 10.0f, length = 60.0f, startZ = 40.0f;
+      const float rad = angle * engine::Mathf::Deg2Rad;
+      const float rise = length * std::sin(rad);
+      const float run = length * std::cos(rad);
+      // The ramp's top face runs from (startZ, 0) to (startZ + run, rise); a plateau continues from there.
+      GroundBox(root, "Ramp", Vector3(12, 2, length), Vector3(0, rise * 0.5f, startZ + run * 0.5f),
+                Quaternion::Euler(-angle, 0, 0), "asphalt");
+      GroundBox(root, "Plateau", Vector3(12, rise + 2, 80), Vector3(0, rise, startZ + run + 40.0f), Quaternion::identity,
+                "asphalt");
+      info.rampAngle = angle;
+      info.rampStartZ = startZ;
+      break;
+    }
+    case TrackKind::Terrain:
+      BuildTerrain(root, info);
+      break;
+  }
+  return info;
+}
+
+}  // namespace game

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace game {
+
+// Test grounds for the lab and the tests: "flat" (a 2 km asphalt square), "hill" (flat ground with a
+// 10-degree ramp 40 m ahead of the start, up and over a plateau) and "terrain" (a rolling heightfield
+// whose texture layers are soil, grass, mud and crop).
+enum class TrackKind { Flat, Hill, Terrain };
+
+bool ParseTrackKind(const std::string& name, TrackKind& out);
+
+struct TrackInfo {
+  engine::SceneObject* root = nullptr;
+  engine::Vector3 start{0, 0, 0};  // ground point where a vehicle starts, facing +z
+  float rampAngle = 0.0f;          // degrees (hill)
+  float rampStartZ = 0.0f;         // where the ramp begins along +z (hill)
+};
+
+// Surface materials shared by the tracks, by ground name ("asphalt", "soil", "grass", "mud", "crop").
+engine::PhysicMaterialRef TrackMaterial(const std::string& name);
+
+TrackInfo BuildTrack(TrackKind kind);
+
+}  // namespace game
