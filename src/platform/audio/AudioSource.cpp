@@ -1,0 +1,86 @@
+#include "platform/audio/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSettings.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
+
+namespace engine {
+
+namespace {
+// Clamp that also turns NaN into the lower bound, so tampered or broken numbers stay harmless.
+float Bound(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+}  // namespace
+
+void AudioSource::setClip(std::shared_ptr<AudioClip> c) {
+  if (c == clip_) return;
+  clip_ = std::move(c);
+  playing_ = paused_ = false;
+  time_ = 0.0f;
+}
+
+void AudioSource::setVolume(float v) { volume_ = Bound(v, 0.0f, 1.0f); }
+void AudioSource::setPitch(float p) { pitch_ = std::isnan(p) ? 1.0f : Bound(p, -3.0f, 3.0f); }
+void AudioSource::setSpatialBlend(float b) { spatialBlend_ = Bound(b, 0.0f, 1.0f); }
+void AudioSource::setMinDistance(float d) { minDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
+void AudioSource::setMaxDistance(float d) { maxDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
+void AudioSource::setDopplerLevel(float d) { dopplerLevel_ = Bound(d, 0.0f, 5.0f); }
+void AudioSource::setPriority(int p) { priority_ = p < 0 ? 0 : (p > 256 ? 256 : p); }
+
+void AudioSource::Play() {
+  if (!clip_ || !isActiveAndEnabled()) return;
+  playing_ = true;
+  paused_ = false;
+  time_ = 0.0f;
+  ++playCount_;
+}
+
+void AudioSource::Stop() {
+  playing_ = paused_ = false;
+  time_ = 0.0f;
+  oneShots_.clear();
+}
+
+void AudioSource::Pause() {
+  if (playing_) paused_ = true;
+}
+
+void AudioSource::UnPause() { paused_ = false; }
+
+void AudioSource::setTime(float t) { time_ = clip_ ? Bound(t, 0.0f, clip_->length()) : 0.0f; }
+
+void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
+  if (!c || !isActiveAndEnabled()) return;
+  oneShots_.push_back({std::move(c), Bound(volumeScale, 0.0f, Mathf::Infinity), 0.0f, ++lastOneShotId_});
+}
+
+void AudioSource::OnEnable() {
+  if (playOnAwake && clip_) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Update() {
+  if (paused_ || (AudioSettings::paused && !ignoreListenerPause)) return;
+  // Real time: the mixer keeps playing through a paused or slowed game.
+  const float step = Time::unscaledDeltaTime * pitch_;
+  if (playing_ && clip_) {
+    const float len = clip_->length();
+    time_ += step;
+    if (time_ >= len || time_ < 0.0f) {
+      if (loop && len > 0.0f) {
+        time_ = std::fmod(time_, len);
+        if (time_ < 0.0f) time_ += len;
+      } else {
+        playing_ = false;
+        time_ = 0.0f;
+      }
+    }
+  }
+  for (OneShot& s : oneShots_) s.time += std::fabs(step);
+  std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
+}
+
+}  // namespace engine
