@@ -5,6 +5,9 @@
 #include "content/Scenes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/app/Resources.h"
+#include "platform/input/InputDevices.h"
+#include "platform/input/InputSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SettingsStoreTicker.h"
 
@@ -15,7 +18,10 @@ GameHost::GameHost() = default;
 GameHost::~GameHost() {
   // Quitting: objects get their destroy hooks first, then the store commits and closes.
   scenes_.reset();
-  if (world_) world_->RemoveSystem(storeTicker_.get());
+  if (world_) {
+    world_->RemoveSystem(storeTicker_.get());
+    world_->RemoveSystem(input_.get());
+  }
   world_.reset();
   if (storeOpen_) engine::SettingsStore::Close();
   engine::Log::CloseFile();
@@ -31,9 +37,18 @@ bool GameHost::Boot(const Options& options) {
     return false;
   }
   engine::Log::SetFile(dir / "furrow.log");
+  // Data every scene relies on; without it the game cannot run, so say which file and stop.
+  if (!engine::Resources::CheckRequired(
+          {"VMX Assets/VMX_Settings", "VMX Assets/VMX_GroundMaterials", "VMX Assets/VMX_InitialSettings"})) {
+    std::fprintf(stderr, "furrow: required game data is missing (assets in %s)\n",
+                 engine::Application::assetDir().c_str());
+    return false;
+  }
   world_ = std::make_unique<engine::World>();
   scenes_ = std::make_unique<engine::SceneManager>(*world_);
   game::RegisterScenes(*scenes_);
+  input_ = std::make_unique<engine::InputSystem>();
+  world_->AddSystem(input_.get());
   if (options.openStore) {
     engine::SettingsStore::Open(dir);
     storeOpen_ = true;

@@ -34,6 +34,7 @@ class GameHost {
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<engine::SceneManager> scenes_;
   std::unique_ptr<engine::EngineSystem> storeTicker_;
+  std::unique_ptr<engine::EngineSystem> input_;
   bool storeOpen_ = false;
 };
 

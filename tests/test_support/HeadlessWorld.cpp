@@ -7,6 +7,8 @@
 #include <random>
 
 #include "platform/app/Application.h"
+#include "platform/input/InputDevices.h"
+#include "platform/input/InputSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SettingsStoreTicker.h"
 
@@ -37,11 +39,16 @@ HeadlessWorld::HeadlessWorld(float frameTime) : frameTime_(frameTime), dataDir_(
   engine::Application::ResetQuit();
   world_ = std::make_unique<engine::World>();
   scenes_ = std::make_unique<engine::SceneManager>(*world_);
+  engine::InputDevices::current().Clear();  // no key held over from another test
+  input_ = std::make_unique<engine::InputSystem>();
+  world_->AddSystem(input_.get());
 }
 
 HeadlessWorld::~HeadlessWorld() {
   scenes_.reset();
   world_.reset();
+  input_.reset();
+  engine::InputDevices::current().Clear();
   if (storeOpen_) engine::SettingsStore::Close();
   storeTicker_.reset();
   engine::Time::Reset();

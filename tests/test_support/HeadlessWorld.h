@@ -51,6 +51,7 @@ class HeadlessWorld {
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<engine::SceneManager> scenes_;
   std::unique_ptr<engine::EngineSystem> storeTicker_;
+  std::unique_ptr<engine::EngineSystem> input_;
   bool storeOpen_ = false;
 };
 
