@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/GameHost.h"
+#include "app/LabCommand.h"
 #include "content/Scenes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
@@ -74,6 +75,10 @@ int RunFurrow(int argc, char** argv) {
   playCmd->add_option("--frames", play.frames, "Render this many frames, print fps and exit")->check(CLI::Range(0L, 1000000000L));
   playCmd->add_option("--screenshot", screenshot, "Write a PNG of the last frame");
 
+  // --- lab -----------------------------------------------------------------------------------
+  LabOptions lab;
+  AddLabCommand(app, lab);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -88,6 +93,7 @@ int RunFurrow(int argc, char** argv) {
   }
 
   if (runCmd->parsed()) return RunHeadless(run);
+  if (app.got_subcommand("lab")) return RunLab(lab);
   if (playCmd->parsed()) {
     std::fprintf(stderr, "furrow play: no window backend in this build yet; running the headless loop\n");
     if (!sceneName.empty()) {

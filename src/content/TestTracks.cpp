@@ -1,13 +1,13 @@
 #include "content/TestTracks.h"
 
 #include <cmath>
-#include <map>
 #include <memory>
 
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
+#include "vehicle/VMX_GroundMaterials.h"
 
 namespace game {
 
@@ -23,15 +23,8 @@ bool ParseTrackKind(const std::string& name, TrackKind& out) {
   return true;
 }
 
-engine::PhysicMaterialRef TrackMaterial(const std::string& name) {
-  static std::map<std::string, engine::PhysicMaterialRef> materials;
-  auto& m = materials[name];
-  if (!m) {
-    m = std::make_shared<engine::PhysicMaterial>();
-    m->name = name;
-  }
-  return m;
-}
+// Grounds are recognised by material identity, so tracks use the ground table's own objects.
+engine::PhysicMaterialRef TrackMaterial(const std::string& name) { return VMX_GroundMaterials::SurfaceMaterial(name); }
 
 namespace {
 
@@ -77,7 +70,7 @@ void BuildTerrain(SceneObject* root, TrackInfo& info) {
   terrain->terrainData = data;
   auto* col = t->AddComponent<engine::TerrainCollider>();
   col->setTerrainData(data);
-  col->material = TrackMaterial("terrain");
+  col->material = TrackMaterial("FieldTerrain");
   info.start = Vector3(0, t->position().y + data->GetInterpolatedHeight(0.5f, 0.5f), 0);
 }
 
@@ -89,19 +82,20 @@ TrackInfo BuildTrack(TrackKind kind) {
   info.root = root;
   switch (kind) {
     case TrackKind::Flat:
-      GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "asphalt");
+      // Long enough along +z for a top-speed run, wide enough for turning circles.
+      GroundBox(root, "Ground", Vector3(3000, 2, 12000), Vector3(0, 0, 4500), Quaternion::identity, "Asphalt");
       break;
     case TrackKind::Hill: {
-      GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "asphalt");
+      GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "Asphalt");
       const float angle = 10.0f, length = 60.0f, startZ = 40.0f;
       const float rad = angle * engine::Mathf::Deg2Rad;
       const float rise = length * std::sin(rad);
       const float run = length * std::cos(rad);
       // The ramp's top face runs from (startZ, 0) to (startZ + run, rise); a plateau continues from there.
       GroundBox(root, "Ramp", Vector3(12, 2, length), Vector3(0, rise * 0.5f, startZ + run * 0.5f),
-                Quaternion::Euler(-angle, 0, 0), "asphalt");
+                Quaternion::Euler(-angle, 0, 0), "Asphalt");
       GroundBox(root, "Plateau", Vector3(12, rise + 2, 80), Vector3(0, rise, startZ + run + 40.0f), Quaternion::identity,
-                "asphalt");
+                "Asphalt");
       info.rampAngle = angle;
       info.rampStartZ = startZ;
       break;

@@ -7,9 +7,9 @@
 
 namespace game {
 
-// Test grounds for the lab and the tests: "flat" (a 2 km asphalt square), "hill" (flat ground with a
+// Test grounds for the lab and the tests: "flat" (3 km of asphalt across, 10 km ahead), "hill" (flat ground with a
 // 10-degree ramp 40 m ahead of the start, up and over a plateau) and "terrain" (a rolling heightfield
-// whose texture layers are soil, grass, mud and crop).
+// whose texture layers are soil, grass, mud and crop (the ground table's "FieldTerrain")).
 enum class TrackKind { Flat, Hill, Terrain };
 
 bool ParseTrackKind(const std::string& name, TrackKind& out);
@@ -21,7 +21,7 @@ struct TrackInfo {
   float rampStartZ = 0.0f;         // where the ramp begins along +z (hill)
 };
 
-// Surface materials shared by the tracks, by ground name ("asphalt", "soil", "grass", "mud", "crop").
+// The surface material of a ground by its name in the ground table ("Asphalt", "Soil", "FieldTerrain"...).
 engine::PhysicMaterialRef TrackMaterial(const std::string& name);
 
 TrackInfo BuildTrack(TrackKind kind);

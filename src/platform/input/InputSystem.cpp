@@ -9,8 +9,10 @@ namespace engine {
 
 namespace {
 std::vector<InputAction*>& Enabled() {
-  static std::vector<InputAction*> actions;
-  return actions;
+  // Never destroyed: statics holding enabled assets (the input manager's) unregister at exit, after
+  // this file's own statics would be gone.
+  static auto* actions = new std::vector<InputAction*>();
+  return *actions;
 }
 }  // namespace
 

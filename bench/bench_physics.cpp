@@ -1,0 +1,263 @@
+// Physics step cost: our wheel-collider vehicle against Bullet's own ray-cast vehicle built from the
+// same chassis, mass, wheel positions, radius and suspension on the same heightfield, plus a busy
+// scene of eight vehicles among 500 field-patch triggers. The last line printed is the median
+// step-cost ratio of the two single vehicles.
+
+#include <benchmark/benchmark.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/terrain/Terrain.h"
+#include "platform/terrain/TerrainData.h"
+
+namespace {
+
+using engine::Quaternion;
+using engine::SceneObject;
+using engine::Vector3;
+
+// --- shared vehicle and ground -------------------------------------------------------------------
+
+constexpr float kStep = 0.02f;
+constexpr float kMass = 1500.0f;
+constexpr float kSpring = 45000.0f;
+constexpr float kDamper = 2500.0f;
+constexpr float kTravel = 0.3f;
+constexpr float kRadius = 0.4f;
+constexpr float kMotor = 300.0f;  // N*m per rear wheel
+constexpr float kSteer = 10.0f;   // degrees, front wheels: the vehicles drive in circles
+const Vector3 kChassisSize{1.8f, 0.5f, 4.0f};
+const Vector3 kChassisCenter{0, 0.5f, 0};
+const Vector3 kCorners[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+
+constexpr int kGrid = 257;
+constexpr float kTerrainSize = 1024.0f;
+constexpr float kTerrainHeight = 20.0f;
+
+// Gentle rolling ground, normalised 0..1.
+float GroundSample(int x, int z) {
+  return 0.5f + 0.01f * std::sin(x * 0.21f) * std::cos(z * 0.17f) + 0.005f * std::sin((x + z) * 0.5f);
+}
+
+// --- our engine ----------------------------------------------------------------------------------
+
+struct OurScene {
+  std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+  std::unique_ptr<engine::PhysicsWorld> physics = std::make_unique<engine::PhysicsWorld>(*world);
+  engine::Terrain* terrain = nullptr;
+  SceneObject* terrainObject = nullptr;
+  std::vector<engine::Rigidbody*> vehicles;
+
+  OurScene() {
+    auto data = std::make_shared<engine::TerrainData>();
+    data->size = {kTerrainSize, kTerrainHeight, kTerrainSize};
+    data->SetHeightmapResolution(kGrid);
+    for (int z = 0; z < kGrid; ++z)
+      for (int x = 0; x < kGrid; ++x) data->SetHeight(x, z, GroundSample(x, z));
+    terrainObject = SceneObject::Create("Terrain");
+    terrainObject->setPosition({-kTerrainSize / 2, -kTerrainHeight / 2, -kTerrainSize / 2});
+    terrain = terrainObject->AddComponent<engine::Terrain>();
+    terrain->terrainData = data;
+    terrainObject->AddComponent<engine::TerrainCollider>()->setTerrainData(data);
+  }
+  ~OurScene() {
+    physics.reset();  // the physics unhooks itself from a live world
+    world.reset();
+  }
+
+  float GroundY(float x, float z) const { return terrainObject->position().y + terrain->SampleHeight({x, 0, z}); }
+
+  void AddVehicle(float x, float z) {
+    SceneObject* root = SceneObject::Create("Vehicle");
+    root->setPosition({x, GroundY(x, z) + 0.6f, z});
+    auto* hull = root->AddComponent<engine::BoxCollider>();
+    hull->setSize(kChassisSize);
+    hull->setCenter(kChassisCenter);
+    auto* body = root->AddComponent<engine::Rigidbody>();
+    body->setMass(kMass);
+    body->setCenterOfMass(Vector3::zero);
+    vehicles.push_back(body);
+    for (int i = 0; i < 4; ++i) {
+      SceneObject* w = SceneObject::Create("Wheel", root);
+      w->setLocalPosition(kCorners[i]);
+      auto* wc = w->AddComponent<engine::WheelCollider>();
+      wc->radius = kRadius;
+      wc->suspensionDistance = kTravel;
+      wc->suspensionSpring = {kSpring, kDamper, 0.5f};
+      wc->forwardFriction = {0.375f, 1.0f, 0.8f, 0.5f, 1.25f};
+      wc->sidewaysFriction = {0.275f, 1.0f, 0.5f, 0.75f, 1.25f};
+      if (i < 2) wc->steerAngle = kSteer;
+      else wc->motorTorque = kMotor;
+    }
+  }
+
+  // A grid of trigger boxes like the field patches, laid over the ground around the vehicles.
+  void AddPatches(int count) {
+    const int side = static_cast<int>(std::ceil(std::sqrt(float(count))));
+    for (int i = 0; i < count; ++i) {
+      const float x = -60.0f + 120.0f * float(i % side) / float(side);
+      const float z = -60.0f + 120.0f * float(i / side) / float(side);
+      SceneObject* p = SceneObject::Create("Patch");
+      p->setPosition({x, GroundY(x, z), z});
+      auto* box = p->AddComponent<engine::BoxCollider>();
+      box->setSize({2.5f, 1.0f, 2.5f});
+      box->setIsTrigger(true);
+    }
+  }
+
+  void Step() {
+    physics->PhysicsStep(kStep);
+    physics->PhysicsCallbacks();
+  }
+};
+
+// --- Bullet's ray-cast vehicle -------------------------------------------------------------------
+
+struct BulletScene {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::vector<float> heights;
+  std::unique_ptr<btHeightfieldTerrainShape> terrainShape;
+  std::unique_ptr<btRigidBody> terrain;  // the ray-cast vehicle only drives on rigid bodies
+  btBoxShape chassisBox{btVector3(kChassisSize.x / 2, kChassisSize.y / 2, kChassisSize.z / 2)};
+  btCompoundShape chassis;
+  std::unique_ptr<btDefaultMotionState> motion;
+  std::unique_ptr<btRigidBody> body;
+  btRaycastVehicle::btVehicleTuning tuning;
+  std::unique_ptr<btVehicleRaycaster> raycaster;
+  std::unique_ptr<btRaycastVehicle> vehicle;
+
+  BulletScene() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    heights.resize(kGrid * kGrid);
+    float lo = 1e9f, hi = -1e9f;
+    for (int z = 0; z < kGrid; ++z)
+      for (int x = 0; x < kGrid; ++x) {
+        const float h = GroundSample(x, z) * kTerrainHeight;
+        heights[z * kGrid + x] = h;
+        lo = std::min(lo, h);
+        hi = std::max(hi, h);
+      }
+    terrainShape = std::make_unique<btHeightfieldTerrainShape>(kGrid, kGrid, heights.data(), lo, hi, 1, false);
+    const float spacing = kTerrainSize / (kGrid - 1);
+    terrainShape->setLocalScaling(btVector3(spacing, 1, spacing));
+    terrainShape->buildAccelerator();
+    terrain = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, terrainShape.get()));
+    terrain->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -kTerrainHeight / 2 + 0.5f * (lo + hi), 0)));
+    world.addRigidBody(terrain.get());
+
+    chassis.addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(kChassisCenter.x, kChassisCenter.y, kChassisCenter.z)),
+                          &chassisBox);
+    btVector3 inertia;
+    chassis.calculateLocalInertia(kMass, inertia);
+    const float groundY = -kTerrainHeight / 2 + GroundSample(kGrid / 2, kGrid / 2) * kTerrainHeight;
+    motion = std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), btVector3(0, groundY + 0.6f, 0)));
+    body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(kMass, motion.get(), &chassis, inertia));
+    body->setActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(body.get());
+
+    // Bullet's suspension constants are per unit of chassis mass; its travel is the rest length.
+    tuning.m_suspensionStiffness = kSpring / kMass;
+    tuning.m_suspensionCompression = kDamper / kMass;
+    tuning.m_suspensionDamping = kDamper / kMass;
+    tuning.m_maxSuspensionTravelCm = kTravel * 100;
+    tuning.m_frictionSlip = 1.25f;
+    tuning.m_maxSuspensionForce = 1e6f;
+    raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+    vehicle = std::make_unique<btRaycastVehicle>(tuning, body.get(), raycaster.get());
+    vehicle->setCoordinateSystem(0, 1, 2);
+    world.addAction(vehicle.get());
+    for (int i = 0; i < 4; ++i) {
+      const btVector3 at(kCorners[i].x, kCorners[i].y, kCorners[i].z);
+      vehicle->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kRadius, tuning, i < 2);
+    }
+    for (int i = 0; i < 2; ++i) vehicle->setSteeringValue(kSteer * 3.14159265f / 180.0f, i);
+    for (int i = 2; i < 4; ++i) vehicle->applyEngineForce(kMotor / kRadius, i);
+  }
+  ~BulletScene() {
+    world.removeAction(vehicle.get());
+    world.removeRigidBody(body.get());
+    world.removeRigidBody(terrain.get());
+  }
+  void Step() { world.stepSimulation(kStep, 0); }
+};
+
+// --- benchmarks ----------------------------------------------------------------------------------
+
+void BM_WheelVehicleStep(benchmark::State& state) {
+  OurScene scene;
+  scene.AddVehicle(0, 0);
+  for (int i = 0; i < 200; ++i) scene.Step();  // settle and get going
+  for (auto _ : state) scene.Step();
+  // Both vehicles should be doing the same thing: driving in circles on the ground.
+  state.counters["speed_m_s"] = scene.vehicles.front()->velocity().magnitude();
+}
+
+void BM_RaycastVehicleStep(benchmark::State& state) {
+  BulletScene scene;
+  for (int i = 0; i < 200; ++i) scene.Step();
+  for (auto _ : state) scene.Step();
+  state.counters["speed_m_s"] = scene.body->getLinearVelocity().length();
+}
+
+void BM_EightVehiclesAnd500Triggers(benchmark::State& state) {
+  OurScene scene;
+  for (int i = 0; i < 8; ++i) scene.AddVehicle(-45.0f + 30.0f * float(i % 4), -20.0f + 40.0f * float(i / 4));
+  scene.AddPatches(500);
+  for (int i = 0; i < 200; ++i) scene.Step();
+  for (auto _ : state) scene.Step();
+}
+
+constexpr int kRepetitions = 7;
+BENCHMARK(BM_WheelVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EightVehiclesAnd500Triggers)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+// Prints as usual and keeps each benchmark's median real time (microseconds).
+class MedianCollector : public benchmark::ConsoleReporter {
+ public:
+  MedianCollector() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
+  std::map<std::string, double> medians;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  MedianCollector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  const double ours = reporter.medians["BM_WheelVehicleStep"];
+  const double theirs = reporter.medians["BM_RaycastVehicleStep"];
+  if (const double busy = reporter.medians["BM_EightVehiclesAnd500Triggers"]; busy > 0)
+    std::printf("eight vehicles and 500 triggers: %.1f us per physics step, %.2f %% of a 16.7 ms frame\n", busy,
+                100.0 * busy / 16667.0);
+  std::printf("wheel-vehicle/raycast-vehicle step cost ratio: %.3f\n", theirs > 0 ? ours / theirs : 0.0);
+  return 0;
+}

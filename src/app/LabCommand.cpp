@@ -1,0 +1,259 @@
+#include "app/LabCommand.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/GameHost.h"
+#include "app/LabScript.h"
+#include "app/SvgPlot.h"
+#include "content/TestTracks.h"
+#include "content/TractorCatalog.h"
+#include "content/TractorPrefab.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/WheelCollider.h"
+#include "vehicle/TractorController.h"
+#include "vehicle/VMX_Inputs.h"
+#include "vehicle/Wheel_Colliders.h"
+
+namespace furrow {
+
+namespace {
+
+using engine::Vector3;
+
+struct TraceRow {
+  double t;
+  float speed, engineRPM;
+  int currentGear, direction;
+  bool NGear, changingGear;
+  float clutch, throttle, brake, steer, handbrake, steerAngle, wheelSteer;
+  bool ABSAct, TCSAct, ESPAct, isGrounded;
+  Vector3 pos;
+  float yaw;
+};
+
+const char* kHeader =
+    "t,speed,engineRPM,currentGear,direction,NGear,changingGear,clutchInput,throttleInput,brakeInput,steerInput,"
+    "handbrakeInput,steerAngle,wheelSteerAngle,ABSAct,TCSAct,ESPAct,isGrounded,x,y,z,yaw";
+
+// Takes one row after every physics step, once the bodies have moved.
+class LabTracer : public engine::EngineSystem {
+ public:
+  explicit LabTracer(game::TractorController* car) : car_(car) {}
+  void PhysicsCallbacks() override {
+    game::TractorController* c = car_.get();
+    if (!c) return;
+    TraceRow r{};
+    r.t = engine::Time::fixedTime + engine::Time::fixedDeltaTime;
+    r.speed = c->speed;
+    r.engineRPM = c->engineRPM;
+    r.currentGear = c->currentGear;
+    r.direction = c->direction;
+    r.NGear = c->NGear;
+    r.changingGear = c->changingGear;
+    r.clutch = c->clutchInput;
+    r.throttle = c->throttleInput;
+    r.brake = c->brakeInput;
+    r.steer = c->steerInput;
+    r.handbrake = c->handbrakeInput;
+    r.steerAngle = c->steerAngle;
+    if (auto* fl = c->FrontLeftWheelCollider.get())
+      if (auto* wc = fl->WheelCollider()) r.wheelSteer = wc->steerAngle;
+    r.ABSAct = c->ABSAct;
+    r.TCSAct = c->TCSAct;
+    r.ESPAct = c->ESPAct;
+    r.isGrounded = c->isGrounded;
+    r.pos = c->sceneObject()->position();
+    r.yaw = c->sceneObject()->eulerAngles().y;
+    rows.push_back(r);
+  }
+  std::vector<TraceRow> rows;
+
+ private:
+  engine::Ref<game::TractorController> car_;
+};
+
+bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows) {
+  std::ofstream out(file, std::ios::trunc);
+  if (!out) return false;
+  out << kHeader << "\n";
+  char buf[512];
+  for (const auto& r : rows) {
+    std::snprintf(buf, sizeof buf,
+                  "%.3f,%.3f,%.1f,%d,%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d,%.4f,%.4f,%.4f,%.3f\n", r.t,
+                  r.speed, r.engineRPM, r.currentGear, r.direction, r.NGear, r.changingGear, r.clutch, r.throttle,
+                  r.brake, r.steer, r.handbrake, r.steerAngle, r.wheelSteer, r.ABSAct, r.TCSAct, r.ESPAct,
+                  r.isGrounded, r.pos.x, r.pos.y, r.pos.z, r.yaw);
+    out << buf;
+  }
+  return static_cast<bool>(out);
+}
+
+// Radius of the circle best fitting the points (algebraic least squares); < 0 when they are a line.
+double FitCircleRadius(const std::vector<TraceRow>& rows, std::size_t from) {
+  const std::size_t n = rows.size() - from;
+  if (n < 20) return -1;
+  double mx = 0, mz = 0;
+  for (std::size_t i = from; i < rows.size(); ++i) mx += rows[i].pos.x, mz += rows[i].pos.z;
+  mx /= n, mz /= n;
+  double suu = 0, svv = 0, suv = 0, suuu = 0, svvv = 0, suvv = 0, svuu = 0;
+  for (std::size_t i = from; i < rows.size(); ++i) {
+    const double u = rows[i].pos.x - mx, v = rows[i].pos.z - mz;
+    suu += u * u, svv += v * v, suv += u * v;
+    suuu += u * u * u, svvv += v * v * v, suvv += u * v * v, svuu += v * u * u;
+  }
+  const double det = suu * svv - suv * suv;
+  if (std::fabs(det) < 1e-9) return -1;
+  const double a = 0.5 * (suuu + suvv), b = 0.5 * (svvv + svuu);
+  const double uc = (a * svv - b * suv) / det, vc = (b * suu - a * suv) / det;
+  return std::sqrt(uc * uc + vc * vc + (suu + svv) / n);
+}
+
+void PrintSummary(const std::vector<TraceRow>& rows) {
+  if (rows.empty()) return;
+  float top = 0;
+  for (const auto& r : rows) top = std::max(top, r.speed);
+  double tTop = -1;
+  for (const auto& r : rows)
+    if (r.speed >= 0.98f * top) {
+      tTop = r.t;
+      break;
+    }
+  std::printf("lab: top speed %.1f km/h, reached 98%% of it after %.1f s\n", top, tTop);
+  // Braking: from the first firm brake press while moving forward, until standstill.
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].brake > 0.5f && rows[i].speed > 2.0f && rows[i].direction >= 0) {
+      std::size_t j = i;
+      while (j + 1 < rows.size() && rows[j].speed > 0.5f) ++j;
+      const Vector3 d = rows[j].pos - rows[i].pos;
+      std::printf("lab: braking from %.1f km/h stopped in %.1f m and %.1f s\n", rows[i].speed,
+                  std::sqrt(d.x * d.x + d.z * d.z), rows[j].t - rows[i].t);
+      break;
+    }
+  }
+  // Turning: the last stretch with the steering held at one value.
+  std::size_t from = rows.size();
+  const float steer = rows.back().steer;
+  while (from > 0 && std::fabs(rows[from - 1].steer - steer) < 0.02f && std::fabs(steer) > 0.3f) --from;
+  // Skip the first second of the stretch, while the turn builds up.
+  const std::size_t settle = static_cast<std::size_t>(1.0 / engine::Time::fixedDeltaTime);
+  if (rows.size() - from > settle * 3) {
+    const double radius = FitCircleRadius(rows, from + settle);
+    if (radius > 0) std::printf("lab: turning radius %.1f m at steer %.2f and %.1f km/h\n", radius, steer, rows.back().speed);
+  }
+}
+
+bool WritePlot(const std::string& file, const std::string& title, const std::vector<TraceRow>& rows, std::string& error) {
+  SvgPlot plot;
+  plot.title = title;
+  SvgPlot::Series speed{"speed", "#1f77b4", {}, false}, rpm{"engine rpm", "#d62728", {}, false};
+  SvgPlot::Series gear{"gear", "#2ca02c", {}, true}, throttle{"throttle", "#ff7f0e", {}, false};
+  SvgPlot::Series brake{"brake", "#9467bd", {}, false}, steer{"steer", "#8c564b", {}, false};
+  for (const auto& r : rows) {
+    plot.time.push_back(r.t);
+    speed.values.push_back(r.speed);
+    rpm.values.push_back(r.engineRPM);
+    gear.values.push_back(r.direction < 0 ? -1 : (r.NGear ? 0 : r.currentGear + 1));
+    throttle.values.push_back(r.throttle);
+    brake.values.push_back(r.brake);
+    steer.values.push_back(r.steer);
+  }
+  plot.panels = {{"Speed", "km/h", {speed}},
+                 {"Engine", "rpm", {rpm}},
+                 {"Gear", "-1 reverse, 0 neutral", {gear}},
+                 {"Inputs", "", {throttle, brake, steer}}};
+  return plot.Write(file, error);
+}
+
+}  // namespace
+
+void AddLabCommand(CLI::App& app, LabOptions& o) {
+  auto* lab = app.add_subcommand("lab", "Vehicle tuning bench: scripted inputs on a test track, CSV trace, SVG plot");
+  lab->add_option("--vehicle", o.vehicle, "Tractor name from assets/design/tractors.json (or \"reference\")");
+  lab->add_option("--track", o.track, "flat, hill or terrain")->check(CLI::IsMember({"flat", "hill", "terrain"}));
+  lab->add_option("--inputs", o.inputs, "CSV t,throttle,brake,steer,handbrake of breakpoints held until the next row");
+  lab->add_option("--keys", o.keys, "CSV t,action,state pressing and releasing input actions by name");
+  lab->add_option("--seconds", o.seconds, "Seconds to simulate (default: the input script's length + 5)")
+      ->check(CLI::Range(0.0, 3600.0));
+  lab->add_option("--trace", o.trace, "CSV trace to write, one row per physics step")->required();
+  lab->add_option("--plot", o.plot, "SVG plot of speed, rpm and gear over time");
+  lab->add_flag("--camera", o.camera, "Follow the vehicle with the camera rig and trace it");
+}
+
+int RunLab(const LabOptions& o) {
+  game::TrackKind kind;
+  if (!game::ParseTrackKind(o.track, kind)) {
+    std::fprintf(stderr, "furrow lab: unknown track %s\n", o.track.c_str());
+    return 2;
+  }
+  LabInputScript script;
+  std::string error;
+  if (!o.inputs.empty()) {
+    auto s = LabInputScript::Load(o.inputs, error);
+    if (!s) {
+      std::fprintf(stderr, "furrow lab: %s\n", error.c_str());
+      return 2;
+    }
+    script = *s;
+  } else {
+    std::string e;
+    script = *LabInputScript::Parse("0,1,0,0,0\n", "default", e);  // full throttle
+  }
+  auto catalog = game::TractorCatalog::Instance();
+  if (!catalog) return 1;
+  const game::TractorSpec* spec = catalog->Find(o.vehicle);
+  if (!spec) {
+    std::fprintf(stderr, "furrow lab: no vehicle named \"%s\" in tractors.json\n", o.vehicle.c_str());
+    return 2;
+  }
+  const double seconds = o.seconds >= 0 ? o.seconds : (o.inputs.empty() ? 30.0 : script.lastTime() + 5.0);
+
+  GameHost host;
+  if (!host.Boot({{}, false})) return 1;
+  engine::PhysicsWorld physics(host.world());
+  game::TractorController* car = nullptr;
+  host.scenes().Register(100, [&] {
+    game::TrackInfo track = game::BuildTrack(kind);
+    engine::SceneObject* tractor = game::BuildTractor(*spec);
+    tractor->setPosition(track.start + Vector3(0, 0.25f, 0));
+    car = tractor->GetComponent<game::TractorController>();
+  });
+  host.LoadScene(100);
+  if (!car) return 1;
+  auto inputs = std::make_shared<game::VMX_Inputs>();
+  car->OverrideInputs(inputs);
+  LabTracer tracer(car);
+  host.world().AddSystem(&tracer);
+
+  // One frame per physics step, so every input row reaches the vehicle before its step.
+  const float dt = engine::Time::fixedDeltaTime;
+  const long frames = static_cast<long>(seconds / dt + 0.5);
+  for (long i = 0; i < frames; ++i) {
+    const LabInputRow row = script.At(engine::Time::time);
+    inputs->throttleInput = row.throttle;
+    inputs->brakeInput = row.brake;
+    inputs->steerInput = row.steer;
+    inputs->handbrakeInput = row.handbrake;
+    host.Step(dt);
+  }
+  host.world().RemoveSystem(&tracer);
+
+  if (!WriteTrace(o.trace, tracer.rows)) {
+    std::fprintf(stderr, "furrow lab: cannot write %s\n", o.trace.c_str());
+    return 1;
+  }
+  if (!o.plot.empty() && !WritePlot(o.plot, o.vehicle + " on " + o.track, tracer.rows, error)) {
+    std::fprintf(stderr, "furrow lab: %s\n", error.c_str());
+    return 1;
+  }
+  PrintSummary(tracer.rows);
+  return 0;
+}
+
+}  // namespace furrow

@@ -1,0 +1,245 @@
+#include "platform/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+#include "platform/physics/RigidbodyImpl.h"
+
+namespace engine {
+
+// --- Rigidbody::Impl -----------------------------------------------------------------------------
+
+Rigidbody::Impl::~Impl() {
+  if (world) world->RemoveBody(this);
+}
+
+PhysicsPose Rigidbody::Impl::ObjectPose() const {
+  if (rb && world) return PhysicsPose::From(rb->getCenterOfMassTransform() * bodyFromObject.inverse());
+  const SceneObject* o = sceneObject();
+  if (!o) return {};
+  return {o->position(), o->rotation()};
+}
+
+btTransform Rigidbody::Impl::BodyFromObject() const { return btTransform(ToBt(principal), ToBt(LocalCom())); }
+
+btVector3 Rigidbody::Impl::PreStepPointVelocity(const btVector3& p) const {
+  if (!rb) return btVector3(0, 0, 0);
+  if (kinematic) return rb->getLinearVelocity() + rb->getAngularVelocity().cross(p - rb->getCenterOfMassPosition());
+  return preV + preW.cross(p - preCom);
+}
+
+void Rigidbody::Impl::AddForceAtPoint(const Vector3& f, const Vector3& worldPoint) {
+  force += f;
+  const Vector3 c = rb ? FromBt(rb->getCenterOfMassPosition()) : owner->worldCenterOfMass();
+  torque += Vector3::Cross(worldPoint - c, f);
+}
+
+bool Rigidbody::Impl::HasInput() const {
+  const Vector3 z = Vector3::zero;
+  return !SameVector(force, z) || !SameVector(torque, z) || !SameVector(accel, z) || !SameVector(angularAccel, z) ||
+         !SameVector(linearImpulse, z) || !SameVector(angularImpulse, z) || !SameVector(linearDv, z) ||
+         !SameVector(angularDw, z);
+}
+
+bool Rigidbody::Impl::InputFinite() const {
+  for (const Vector3* v : {&force, &torque, &accel, &angularAccel, &linearImpulse, &angularImpulse, &linearDv, &angularDw})
+    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return false;
+  return true;
+}
+
+void Rigidbody::Impl::ClearInput() {
+  force = torque = accel = angularAccel = linearImpulse = angularImpulse = linearDv = angularDw = Vector3::zero;
+}
+
+// --- Rigidbody -----------------------------------------------------------------------------------
+
+Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>(this)) {}
+
+Rigidbody::~Rigidbody() = default;
+
+float Rigidbody::mass() const { return impl_->mass; }
+
+void Rigidbody::setMass(float kg) {
+  if (!(kg > 1e-7f)) kg = 1e-7f;  // also catches NaN
+  impl_->mass = kg;
+  impl_->inertia = impl_->unitInertia * kg;
+  if (impl_->rb && !impl_->kinematic) {
+    impl_->rb->setMassProps(kg, ToBt(impl_->inertia));
+    impl_->rb->updateInertiaTensor();
+  }
+}
+
+bool Rigidbody::isKinematic() const { return impl_->kinematic; }
+
+void Rigidbody::setIsKinematic(bool k) {
+  if (impl_->kinematic == k) return;
+  impl_->kinematic = k;
+  impl_->structureDirty = true;
+  if (impl_->world) impl_->world->structureDirty = true;
+}
+
+Vector3 Rigidbody::centerOfMass() const { return impl_->LocalCom(); }
+
+void Rigidbody::setCenterOfMass(const Vector3& local) {
+  if (!FiniteVector(local)) return;
+  impl_->customCom = true;
+  impl_->com = local;
+}
+
+void Rigidbody::ResetCenterOfMass() { impl_->customCom = false; }
+
+Vector3 Rigidbody::worldCenterOfMass() const {
+  const PhysicsPose p = impl_->ObjectPose();
+  return p.position + p.rotation * impl_->LocalCom();
+}
+
+Vector3 Rigidbody::inertiaTensor() const { return impl_->unitInertia * impl_->mass; }
+
+Vector3 Rigidbody::velocity() const { return impl_->rb ? FromBt(impl_->rb->getLinearVelocity()) : impl_->velocity; }
+
+namespace {
+bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
+void Rigidbody::setVelocity(const Vector3& v) {
+  if (!FiniteVector(v)) return;
+  impl_->velocity = v;
+  if (impl_->rb && !impl_->kinematic) {
+    impl_->rb->setLinearVelocity(ToBt(v));
+    if (v.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+  }
+}
+
+Vector3 Rigidbody::angularVelocity() const {
+  return impl_->rb ? FromBt(impl_->rb->getAngularVelocity()) : impl_->angularVelocity;
+}
+
+void Rigidbody::setAngularVelocity(const Vector3& w) {
+  if (!FiniteVector(w)) return;
+  Vector3 c = w;
+  if (c.magnitude() > maxAngularVelocity && maxAngularVelocity >= 0.0f) c = c.normalized() * maxAngularVelocity;
+  impl_->angularVelocity = c;
+  if (impl_->rb && !impl_->kinematic) {
+    impl_->rb->setAngularVelocity(ToBt(c));
+    if (c.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+  }
+}
+
+Vector3 Rigidbody::position() const { return impl_->ObjectPose().position; }
+
+Quaternion Rigidbody::rotation() const { return impl_->ObjectPose().rotation; }
+
+void Rigidbody::MovePosition(const Vector3& p) {
+  if (impl_->kinematic) {
+    if (!impl_->hasMoveTarget) impl_->moveTarget = {p, sceneObject() ? sceneObject()->rotation() : Quaternion::identity};
+    impl_->moveTarget.position = p;
+    impl_->hasMoveTarget = true;
+  } else if (SceneObject* o = sceneObject()) {
+    o->setPosition(p);  // a dynamic body is teleported at the next step
+  }
+}
+
+void Rigidbody::MoveRotation(const Quaternion& q) {
+  if (impl_->kinematic) {
+    if (!impl_->hasMoveTarget) impl_->moveTarget = {sceneObject() ? sceneObject()->position() : Vector3::zero, q};
+    impl_->moveTarget.rotation = q.normalized();
+    impl_->hasMoveTarget = true;
+  } else if (SceneObject* o = sceneObject()) {
+    o->setRotation(q.normalized());
+  }
+}
+
+Vector3 Rigidbody::GetPointVelocity(const Vector3& worldPoint) const {
+  return velocity() + Vector3::Cross(angularVelocity(), worldPoint - worldCenterOfMass());
+}
+
+Vector3 Rigidbody::GetRelativePointVelocity(const Vector3& localPoint) const {
+  const PhysicsPose p = impl_->ObjectPose();
+  return GetPointVelocity(p.position + p.rotation * localPoint);
+}
+
+bool Rigidbody::IsSleeping() const {
+  if (impl_->rb && impl_->world) return impl_->rb->getActivationState() == ISLAND_SLEEPING;
+  return impl_->sleeping;
+}
+
+void Rigidbody::Sleep() {
+  impl_->sleeping = true;
+  if (impl_->rb && impl_->world && !impl_->kinematic) {
+    impl_->rb->setLinearVelocity(btVector3(0, 0, 0));
+    impl_->rb->setAngularVelocity(btVector3(0, 0, 0));
+    impl_->rb->setActivationState(ISLAND_SLEEPING);
+  }
+}
+
+void Rigidbody::WakeUp() {
+  impl_->sleeping = false;
+  if (impl_->rb && impl_->world && !impl_->kinematic) impl_->rb->activate(true);
+}
+
+void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: impl_->force += f; break;
+    case ForceMode::Acceleration: impl_->accel += f; break;
+    case ForceMode::Impulse: impl_->linearImpulse += f; break;
+    case ForceMode::VelocityChange: impl_->linearDv += f; break;
+  }
+}
+
+void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(impl_->ObjectPose().rotation * f, mode); }
+
+void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode) {
+  AddForce(f, mode);
+  // The turning part goes through the same mode, as the engine the game was made on does it.
+  AddTorque(Vector3::Cross(worldPoint - worldCenterOfMass(), f), mode);
+}
+
+void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force: impl_->torque += t; break;
+    case ForceMode::Acceleration: impl_->angularAccel += t; break;
+    case ForceMode::Impulse: impl_->angularImpulse += t; break;
+    case ForceMode::VelocityChange: impl_->angularDw += t; break;
+  }
+}
+
+void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) {
+  AddTorque(impl_->ObjectPose().rotation * t, mode);
+}
+
+Vector3 Rigidbody::previousPosition() const { return impl_->previous.position; }
+Quaternion Rigidbody::previousRotation() const { return impl_->previous.rotation; }
+
+Vector3 Rigidbody::interpolatedPosition(float alpha) const {
+  return Vector3::Lerp(impl_->previous.position, impl_->current.position, alpha);
+}
+
+Quaternion Rigidbody::interpolatedRotation(float alpha) const {
+  return Quaternion::Slerp(impl_->previous.rotation, impl_->current.rotation, alpha);
+}
+
+void Rigidbody::Awake() {
+  if (SceneObject* o = sceneObject()) {
+    impl_->previous = impl_->current = {o->position(), o->rotation()};
+  }
+}
+
+void Rigidbody::OnEnable() {
+  impl_->active = true;
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().AddBody(impl_.get());
+}
+
+void Rigidbody::OnDisable() {
+  impl_->active = false;
+  if (impl_->world) impl_->world->RemoveBody(impl_.get());
+}
+
+void Rigidbody::OnDestroy() {
+  impl_->active = false;
+  if (impl_->world) impl_->world->RemoveBody(impl_.get());
+}
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace engine {
+
+enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
+enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
+
+// A Bullet rigid body driven by the scene object's pose. The colliders on this object and on its
+// children (that have no body of their own) form its compound shape.
+class Rigidbody : public Component {
+ public:
+  Rigidbody();
+  ~Rigidbody() override;
+
+  // --- editor-set values (may change at any time) ----------------------------------------------
+  float mass() const;
+  void setMass(float kg);
+  float drag = 0.0f;
+  float angularDrag = 0.05f;
+  bool useGravity = true;
+  bool isKinematic() const;
+  void setIsKinematic(bool k);
+  RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+  float maxAngularVelocity = 7.0f;  // rad/s
+  CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+  bool detectCollisions = true;
+  bool freezeRotation = false;
+  // Mass-normalised kinetic energy (0.5 v^2) below which the body may fall asleep; 0 keeps it awake.
+  float sleepThreshold = 0.005f;
+
+  // Local centre of mass. Setting it moves the mass point without moving the body.
+  Vector3 centerOfMass() const;
+  void setCenterOfMass(const Vector3& local);
+  void ResetCenterOfMass();
+  Vector3 worldCenterOfMass() const;
+  Vector3 inertiaTensor() const;  // principal moments, kg*m^2
+
+  // --- state -----------------------------------------------------------------------------------
+  Vector3 velocity() const;
+  void setVelocity(const Vector3& v);
+  Vector3 angularVelocity() const;  // rad/s, world
+  void setAngularVelocity(const Vector3& w);
+  Vector3 position() const;
+  Quaternion rotation() const;
+  void MovePosition(const Vector3& p);
+  void MoveRotation(const Quaternion& q);
+  Vector3 GetPointVelocity(const Vector3& worldPoint) const;
+  Vector3 GetRelativePointVelocity(const Vector3& localPoint) const;
+  bool IsSleeping() const;
+  void Sleep();
+  void WakeUp();
+
+  // --- forces (accumulated and applied at the next physics step) -------------------------------
+  void AddForce(const Vector3& f, ForceMode mode = ForceMode::Force);
+  void AddRelativeForce(const Vector3& f, ForceMode mode = ForceMode::Force);
+  void AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+  void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
+  void AddRelativeTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
+
+  // --- rendering -------------------------------------------------------------------------------
+  // Pose at the last two physics steps, for interpolation between them by the backend.
+  Vector3 previousPosition() const;
+  Quaternion previousRotation() const;
+  Vector3 interpolatedPosition(float alpha) const;
+  Quaternion interpolatedRotation(float alpha) const;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,340 @@
+#include "platform/physics/WheelCollider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Mathf.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/PhysicsRay.h"
+#include "platform/physics/PhysicsWorldImpl.h"
+
+namespace engine {
+
+// --- friction curve ------------------------------------------------------------------------------
+
+float WheelFrictionCurve::Evaluate(float slip) const {
+  const float x = std::fabs(slip);
+  if (!(x > 0.0f)) return 0.0f;
+  const float ext = std::max(extremumSlip, 1e-4f);
+  if (x < ext) {
+    const float u = x / ext;
+    return extremumValue * u * (2.0f - u);  // rises from zero, flat at the extremum
+  }
+  const float asym = asymptoteSlip;
+  if (!(asym > ext) || x >= asym) return asymptoteValue;
+  const float u = (x - ext) / (asym - ext);
+  return extremumValue + (asymptoteValue - extremumValue) * u * u * (3.0f - 2.0f * u);
+}
+
+namespace {
+
+// Slope of Evaluate at |slip|.
+float Slope(const WheelFrictionCurve& c, float slip) {
+  const float x = std::fabs(slip);
+  const float ext = std::max(c.extremumSlip, 1e-4f);
+  if (x < ext) return c.extremumValue * 2.0f * (1.0f - x / ext) / ext;
+  const float asym = c.asymptoteSlip;
+  if (!(asym > ext) || x >= asym) return 0.0f;
+  const float u = (x - ext) / (asym - ext);
+  return (c.asymptoteValue - c.extremumValue) * 6.0f * u * (1.0f - u) / (asym - ext);
+}
+
+float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, std::max(c.extremumValue, c.asymptoteValue)); }
+
+float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+// Values handed in by game code, with anything non-finite read as `fallback`.
+float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+// Relaxation length of the tyre deflection. At standstill the deflection is a spring of stiffness
+// peak force * curve slope / length against the wheel's share of the mass; the length is kept long
+// enough that this spring stays well inside what one physics step can integrate.
+float RelaxationLength(const WheelFrictionCurve& c, float g, float dt) {
+  const float perMass = std::max(0.0f, c.stiffness) * Slope(c, 0.0f) * g;  // spring / (mass share) * length
+  const float wMax = 0.35f / std::max(dt, 1e-4f);
+  return std::max(0.25f, perMass / (wMax * wMax));
+}
+
+// Low-speed damping of the deflection spring, fading out as rolling takes over.
+float LowSpeedFade(float speed) { return std::clamp(1.0f - speed / 2.0f, 0.0f, 1.0f); }
+
+// Spin after one implicit step: `num / den` without the brake; the brake removes up to `brake`
+// of spin but never turns the wheel the other way.
+float ApplyBrake(float num, float den, float brake) {
+  const float free = num / den;
+  if (brake <= 0.0f) return free;
+  const float db = brake / den;
+  if (free > db) return free - db;
+  if (free < -db) return free + db;
+  return 0.0f;
+}
+
+btVector3 CurrentPointVelocity(const btCollisionObject* obj, const btVector3& p) {
+  if (const btRigidBody* rb = btRigidBody::upcast(obj))
+    return rb->getLinearVelocity() + rb->getAngularVelocity().cross(p - rb->getCenterOfMassPosition());
+  return btVector3(0, 0, 0);
+}
+
+}  // namespace
+
+// --- WheelCollider::Impl -------------------------------------------------------------------------
+
+WheelCollider::Impl::~Impl() {
+  if (world) world->RemoveWheel(this);
+}
+
+void WheelCollider::Impl::SpinFree(float dt) {
+  const WheelCollider& wc = *owner;
+  const float r = std::max(Finite(wc.radius, 0.5f), 0.01f);
+  const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
+  const float damp = std::max(0.0f, Finite(wc.wheelDampingRate, 0.0f));
+  omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * damp,
+                     dt * std::max(0.0f, Finite(wc.brakeTorque, 0.0f)));
+  if (!std::isfinite(omega)) omega = 0.0f;
+  spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
+  deflectX = deflectY = 0.0f;
+}
+
+void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
+  const WheelCollider& wc = *owner;
+  SceneObject* o = sceneObject();
+  grounded = false;
+  Rigidbody::Impl* b = body;
+  if (!o || !b || !b->InWorld()) {
+    hit = {};
+    load = 0.0f;
+    compression = 0.0f;
+    SpinFree(dt);
+    return;
+  }
+  btRigidBody* rb = b->rb.get();
+  const float r = std::max(Finite(wc.radius, 0.5f), 0.01f);
+  const float d = std::max(Finite(wc.suspensionDistance, 0.0f), 0.0f);
+  const Quaternion q = o->rotation();
+  const Vector3 up = q * Vector3::up;
+  const Vector3 top = o->TransformPoint(wc.center);  // wheel centre at full compression
+  const Vector3 wheelForward = q * (Quaternion::AngleAxis(Finite(wc.steerAngle, 0.0f), Vector3::up) * Vector3::forward);
+
+  // The ray starts a radius above the top of travel so that a wheel pushed past its bump stop still
+  // finds the ground; it reaches the tyre's lowest point at full extension.
+  const Vector3 origin = top + up * r;
+  const float length = 2.0f * r + d;
+  const btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
+  // Ignore the vehicle itself and every trigger.
+  RayHitRecord ray;
+  const bool found = PhysicsRay::Closest(
+      w, from, to, [rb](const btCollisionObject* obj) { return obj != rb && obj->hasContactResponse(); }, nullptr, ray);
+  if (!found) {
+    hit = {};
+    load = 0.0f;
+    compression = 0.0f;
+    SpinFree(dt);
+    return;
+  }
+
+  const float hitDistance = ray.fraction * length;
+  const float rawCompression = d - (hitDistance - 2.0f * r);
+  const float bump = std::max(0.0f, rawCompression - d);
+  const float c = std::clamp(rawCompression, 0.0f, d);
+  Vector3 n = FromBt(ray.normal).normalized();
+  if (Vector3::Dot(n, up) < 0.0f) n = -n;
+  const Vector3 hp = origin - up * hitDistance;
+
+  // Velocities as the step began (forces of this step are not applied yet).
+  const btVector3 com = rb->getCenterOfMassPosition();
+  auto bodyVelocity = [&](const Vector3& p) {
+    return FromBt(rb->getLinearVelocity() + rb->getAngularVelocity().cross(ToBt(p) - com));
+  };
+  const Vector3 vRel = bodyVelocity(hp) - FromBt(CurrentPointVelocity(ray.object, ToBt(hp)));
+
+  // Suspension: compression rate from the approach to the ground plane, so that driving along a
+  // slope is not mistaken for the spring extending.
+  const float nUp = std::max(Vector3::Dot(n, up), 0.3f);
+  const float compressionRate = -Vector3::Dot(vRel, n) / nUp;
+  const JointSpring& spring = wc.suspensionSpring;
+  const float rest = Mathf::Clamp01(Finite(spring.targetPosition, 0.5f)) * d;
+  float suspension = std::max(0.0f, Finite(spring.spring, 0.0f) * (c - rest) + Finite(spring.damper, 0.0f) * compressionRate);
+  const bool awake = rb->getActivationState() != ISLAND_SLEEPING;
+  const float dtSafe = std::max(dt, 1e-4f);
+  if (bump > 0.0f && !b->kinematic) {
+    // Past the top of travel: a stiff stop that removes this wheel's share of the approach speed.
+    const btScalar denom = rb->computeImpulseDenominator(ToBt(hp), ToBt(n));
+    const float share = denom > 0 ? 1.0f / float(denom) / float(std::max<std::size_t>(1, b->wheels.size())) : 0.0f;
+    suspension += share * (0.2f * bump / (dtSafe * dtSafe) + std::max(0.0f, compressionRate) / dtSafe);
+  }
+  load = suspension;
+  compression = c;
+  grounded = true;
+
+  // Ground frame of the tyre.
+  Vector3 f = Vector3::ProjectOnPlane(wheelForward, n).normalized();
+  if (f.sqrMagnitude() == 0.0f) f = Vector3::ProjectOnPlane(q * Vector3::forward, n).normalized();
+  const Vector3 side = Vector3::Cross(n, f);
+  const float vx = Vector3::Dot(vRel, f);
+  const float vy = Vector3::Dot(vRel, side);
+
+  const WheelFrictionCurve& fc = wc.forwardFriction;
+  const WheelFrictionCurve& sc = wc.sidewaysFriction;
+  const float g = std::max(Physics::gravity().magnitude(), 1.0f);
+  const float lx = RelaxationLength(fc, g, dt);
+  const float ly = RelaxationLength(sc, g, dt);
+  const float fxMax = std::max(0.0f, fc.stiffness) * load;
+  const float fyMax = std::max(0.0f, sc.stiffness) * load;
+  const float peakX = fxMax * Peak(fc);
+  const float peakY = fyMax * Peak(sc);
+  const float massShare = load / g;
+  const float cx0 = std::sqrt(std::max(0.0f, fxMax * Slope(fc, 0.0f) / lx * massShare));
+  const float cy0 = std::sqrt(std::max(0.0f, fyMax * Slope(sc, 0.0f) / ly * massShare));
+
+  const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
+  const float damp = std::max(0.0f, Finite(wc.wheelDampingRate, 0.0f));
+  const float motor = b->kinematic ? 0.0f : Finite(wc.motorTorque, 0.0f);
+  const float brake = std::max(0.0f, Finite(wc.brakeTorque, 0.0f));
+  const float speed = rb->getLinearVelocity().length();
+  const int steps = std::clamp(speed < substepThreshold ? substepsBelow : substepsAbove, 1, 64);
+  const float h = dt / float(steps);
+
+  if (b->kinematic) {
+    // Carried along by the game: the wheel just rolls with the ground.
+    omega = vx / r;
+    deflectX = deflectY = 0.0f;
+  } else {
+    float sumX = 0.0f, sumY = 0.0f;
+    for (int k = 0; k < steps; ++k) {
+      // Lateral deflection: relaxes towards ly * sin(slip angle) while moving, springs at rest.
+      const float dy = std::sqrt(vx * vx + vy * vy);
+      deflectY = (deflectY + h * vy) / (1.0f + h * dy / ly);
+      float fy = -Sign(deflectY) * fyMax * sc.Evaluate(deflectY / ly) - cy0 * LowSpeedFade(dy) * vy;
+      fy = std::clamp(fy, -peakY, peakY);
+      const float capX = peakY > 0.0f ? peakX * std::sqrt(std::max(0.0f, 1.0f - (fy / peakY) * (fy / peakY))) : peakX;
+
+      // Longitudinal deflection and spin, solved together implicitly (the tyre is far stiffer than
+      // the wheel's inertia can follow explicitly at this step length).
+      const float dx = std::max(std::fabs(vx), std::fabs(omega * r));
+      const float relax = 1.0f + h * dx / lx;
+      const float a = h / relax;
+      const float eBase = (deflectX + h * vx) / relax;  // deflection after the step = eBase - a * r * omega'
+      const float curve = -Sign(deflectX) * fxMax * fc.Evaluate(deflectX / lx);
+      const float kc = std::max(0.0f, fxMax * Slope(fc, deflectX / lx) / lx);
+      const float cx = cx0 * LowSpeedFade(dx);
+      const float fConst = curve - kc * (eBase - deflectX) - cx * vx;  // force = fConst + fSlope * omega'
+      const float fSlope = kc * a * r + cx * r;
+      float newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fConst, inertia + h * damp + h * r * fSlope, h * brake);
+      float fx = fConst + fSlope * newOmega;
+      if (std::fabs(fx) > capX) {
+        fx = std::clamp(fx, -capX, capX);
+        newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fx, inertia + h * damp, h * brake);
+      }
+      deflectX = eBase - a * r * newOmega;
+      omega = newOmega;
+      if (!std::isfinite(omega + deflectX + deflectY + fx + fy))  // a bad curve or torque from game code
+        omega = deflectX = deflectY = fx = fy = 0.0f;
+      sumX += fx;
+      sumY += fy;
+    }
+    const float fx = sumX / float(steps), fy = sumY / float(steps);
+
+    // Everything acts at the force application point, measured up from the tyre's lowest point.
+    const Vector3 wheelCentre = top - up * (d - c);
+    const Vector3 appPoint = wheelCentre - up * r + up * wc.forceAppPointDistance;
+    const Vector3 total = n * suspension + f * fx + side * fy;
+    if (!awake && std::fabs(motor) > 0.0f) rb->activate(true);
+    if (rb->getActivationState() != ISLAND_SLEEPING) {
+      b->AddForceAtPoint(total, appPoint);
+      if (auto* other = static_cast<const PhysicsHandle*>(ray.object->getUserPointer());
+          other && other->kind == PhysicsHandle::Kind::Body) {
+        auto* ob = static_cast<Rigidbody::Impl*>(const_cast<PhysicsHandle*>(other));
+        if (!ob->kinematic) ob->AddForceAtPoint(-total, hp);
+      }
+    }
+  }
+
+  hit.point = hp;
+  hit.normal = n;
+  hit.forwardDir = f;
+  hit.sidewaysDir = side;
+  hit.force = suspension;
+  hit.forwardSlip = b->kinematic ? 0.0f : deflectX / lx;
+  hit.sidewaysSlip = b->kinematic ? 0.0f : deflectY / ly;
+  hit.collider = ray.collider ? ray.collider->owner : nullptr;
+  spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
+}
+
+// --- WheelCollider -------------------------------------------------------------------------------
+
+WheelCollider::WheelCollider() : impl_(std::make_unique<Impl>(this)) {}
+
+WheelCollider::~WheelCollider() = default;
+
+float WheelCollider::rpm() const { return impl_->omega * 60.0f / (2.0f * Mathf::PI); }
+
+bool WheelCollider::isGrounded() const { return impl_->grounded; }
+
+bool WheelCollider::GetGroundHit(WheelHit& hit) const {
+  if (!impl_->grounded) {
+    hit = WheelHit{};
+    return false;
+  }
+  hit = impl_->hit;
+  return true;
+}
+
+void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
+  const SceneObject* o = sceneObject();
+  if (!o) {
+    position = center;
+    rotation = Quaternion::identity;
+    return;
+  }
+  const Quaternion q = o->rotation();
+  const float d = std::max(suspensionDistance, 0.0f);
+  const float c = impl_->grounded ? impl_->compression : 0.0f;
+  position = o->TransformPoint(center) - (q * Vector3::up) * (d - c);
+  rotation = q * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(impl_->spinDegrees, Vector3::right);
+}
+
+float WheelCollider::sprungMass() const {
+  return impl_->load / std::max(Physics::gravity().magnitude(), 1.0f);
+}
+
+float WheelCollider::suspensionCompression() const { return impl_->grounded ? impl_->compression : 0.0f; }
+
+Rigidbody* WheelCollider::attachedRigidbody() const {
+  if (impl_->body) return impl_->body->owner;
+  for (const SceneObject* o = sceneObject(); o; o = o->parent())
+    for (Rigidbody* rb : o->GetComponents<Rigidbody>())
+      if (rb->isActiveAndEnabled()) return rb;
+  return nullptr;
+}
+
+void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
+  // One call configures the whole vehicle, as with the engine the game was made on.
+  auto apply = [&](Impl* w) {
+    w->substepThreshold = std::max(0.0f, speedThreshold);
+    w->substepsBelow = std::clamp(stepsBelow, 1, 64);
+    w->substepsAbove = std::clamp(stepsAbove, 1, 64);
+  };
+  apply(impl_.get());
+  if (impl_->body)
+    for (Impl* w : impl_->body->wheels) apply(w);
+}
+
+void WheelCollider::Awake() {}
+
+void WheelCollider::OnEnable() {
+  impl_->active = true;
+  if (PhysicsWorld* w = PhysicsWorld::current()) w->impl().AddWheel(impl_.get());
+}
+
+void WheelCollider::OnDisable() {
+  impl_->active = false;
+  impl_->grounded = false;
+  if (impl_->world) impl_->world->RemoveWheel(impl_.get());
+}
+
+void WheelCollider::OnDestroy() {
+  impl_->active = false;
+  if (impl_->world) impl_->world->RemoveWheel(impl_.get());
+}
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace engine {
+
+// Tyre friction curve: force factor over slip, rising from (0,0) to the extremum, then falling to
+// the asymptote and flat beyond it; a two-piece spline with zero slope at both points.
+struct WheelFrictionCurve {
+  float extremumSlip = 0.4f;
+  float extremumValue = 1.0f;
+  float asymptoteSlip = 0.8f;
+  float asymptoteValue = 0.5f;
+  float stiffness = 1.0f;
+  float Evaluate(float slip) const;  // |slip|, without stiffness
+};
+
+// The suspension spring pushes the wheel towards the target position along its travel: its force is
+// spring * (compression - targetPosition * suspensionDistance) + damper * compression rate, never
+// negative. Under a load F the wheel therefore settles F / spring beyond the target position.
+struct JointSpring {
+  float spring = 35000.0f;  // N/m
+  float damper = 4500.0f;   // N*s/m
+  float targetPosition = 0.5f;  // 0 fully extended .. 1 fully compressed rest point
+};
+
+// Slip, as the tyre model measures it. With v the contact patch's velocity over the ground (along
+// forwardDir: vx, along sidewaysDir: vy) and w*r the wheel's surface speed:
+//   forwardSlip  ~ (vx - w*r) / max(|vx|, |w*r|): negative under traction (the wheel turns faster than
+//                  the ground goes by), positive under braking; 1 for a locked wheel sliding, -1 for a
+//                  wheel spinning on the spot, 0 when rolling freely.
+//   sidewaysSlip ~ vy / |v|, the sine of the slip angle: positive when the patch slides towards the
+//                  wheel's right, 0..1 in size; it grows with cornering speed.
+// Both are read from the tyre's deflection state (relaxed over a fraction of a metre of travel), so
+// they settle within a few centimetres of rolling and stay near 0 at standstill instead of flickering.
+struct WheelHit {
+  Vector3 point;
+  Vector3 normal;
+  Vector3 forwardDir;   // along the ground, where the steered wheel points
+  Vector3 sidewaysDir;  // along the ground, to the wheel's right
+  float force = 0.0f;          // suspension force, N
+  float forwardSlip = 0.0f;    // negative under traction, positive under braking
+  float sidewaysSlip = 0.0f;   // positive sliding right
+  Collider* collider = nullptr;
+};
+
+// A ray-cast wheel on the rigid body above it. Each physics step it casts along the suspension,
+// applies spring and damper force at the contact, computes slip from the contact-patch velocity and
+// tyre forces from the friction curves scaled by the load, and spins the wheel from motor, brake and
+// tyre torque in sub-steps.
+//
+// Geometry (as the engine the game was made on): `center` is the wheel centre at full compression,
+// the top of the travel; the wheel hangs down along the object's -y to center - up*suspensionDistance
+// at full extension. The ray starts a radius above the top of travel and reaches the tyre's lowest
+// point at full extension; the vehicle's own colliders and all triggers are ignored.
+// Tyre forces: curve(slip) x stiffness x suspension force, forward and sideways, within a friction
+// ellipse; at low speed the tyre's deflection acts as a stiff spring, so a braked wheel holds the
+// body still on a slope instead of creeping. Spin: motor torque, brake torque (never turning the
+// wheel backwards) and the tyre's reaction, with inertia 0.5 m r^2 and wheelDampingRate (N*m per
+// rad/s), integrated implicitly in sub-steps.
+class WheelCollider : public Component {
+ public:
+  WheelCollider();
+  ~WheelCollider() override;
+
+  // --- editor-set values -----------------------------------------------------------------------
+  Vector3 center{0, 0, 0};          // wheel centre in the object's local frame at full compression
+  float radius = 0.5f;
+  float mass = 20.0f;
+  float wheelDampingRate = 0.25f;   // N*m per rad/s of spin
+  float suspensionDistance = 0.3f;
+  float forceAppPointDistance = 0.0f;  // where all wheel forces act: up from the tyre's lowest point
+  JointSpring suspensionSpring;
+  WheelFrictionCurve forwardFriction{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
+  WheelFrictionCurve sidewaysFriction{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
+  float motorTorque = 0.0f;   // N*m
+  float brakeTorque = 0.0f;   // N*m, >= 0
+  float steerAngle = 0.0f;    // degrees, right positive
+
+  // --- state -----------------------------------------------------------------------------------
+  float rpm() const;
+  bool isGrounded() const;
+  bool GetGroundHit(WheelHit& hit) const;  // false (and hit cleared) when not touching the ground
+  // Wheel centre at the current compression; rotation = object rotation x steer x spin about x.
+  void GetWorldPose(Vector3& position, Quaternion& rotation) const;
+  float sprungMass() const;             // suspension force / g of the last step, kg
+  float suspensionCompression() const;  // metres compressed from full extension
+  Rigidbody* attachedRigidbody() const;
+  // Sub-step counts below and above a speed threshold (m/s), for every wheel of this body.
+  // Defaults: 5 m/s, 8 below, 4 above.
+  void ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove);
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,216 @@
+#include <cmath>
+
+#include "platform/core/Mathf.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/WheelCollider.h"
+#include "vehicle/TractorController.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle/Wheel_Colliders.h"
+
+// Steering lock for the speed and the aids that keep the vehicle on its line: centre-of-mass shift,
+// anti-roll bars, steer and traction helpers, angular-drag helper, stability check, the preset's yaw
+// torque and downforce.
+
+namespace game {
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+
+engine::AnimationCurve TractorController::DefaultSteerAngleCurve() {
+  return engine::AnimationCurve({engine::Keyframe(0.0f, 40.0f, 0.0f, -0.3f),
+                                 engine::Keyframe(120.0f, 10.0f, -0.115f, -0.1f), engine::Keyframe(200.0f, 7.0f, 0.0f, 0.0f)});
+}
+
+float TractorController::COMAssisterFactor(COMAssisterTypes type) {
+  switch (type) {
+    case COMAssisterTypes::Slight: return 1.0f / 10.0f;
+    case COMAssisterTypes::Medium: return 1.0f / 5.0f;
+    case COMAssisterTypes::Opposite: return -1.0f / 5.0f;
+    case COMAssisterTypes::Off: break;
+  }
+  return 0.0f;
+}
+
+void TractorController::COMShift() {
+  engine::Rigidbody* rb = Rigid();
+  if (!rb || !COM) return;
+  engine::SceneObject* self = sceneObject();
+  const float yawRate = self->InverseTransformDirection(rb->angularVelocity()).y;
+  // The marker is normally a direct child; one placed deeper is measured in the vehicle's frame.
+  Vector3 local = COM->parent() == self ? COM->localPosition() : self->InverseTransformPoint(COM->position());
+  local.x += yawRate * COMAssisterFactor(COMAssister);
+  rb->setCenterOfMass(local);
+}
+
+void TractorController::MaxSteerAngle() {
+  switch (steeringType) {
+    case SteeringType::Curve:
+      steerAngle = steerAngleCurve ? steerAngleCurve->Evaluate(speed) : orgSteerAngle;
+      break;
+    case SteeringType::Simple:
+      steerAngle = orgSteerAngle + (highspeedsteerAngle - orgSteerAngle) *
+                                       (highspeedsteerAngleAtspeed != 0.0f ? Mathf::Clamp01(speed / highspeedsteerAngleAtspeed) : 1.0f);
+      break;
+    case SteeringType::Constant:
+      steerAngle = orgSteerAngle;
+      break;
+  }
+}
+
+void TractorController::AntiRollBars() {
+  engine::Rigidbody* rb = Rigid();
+  Wheel_Colliders* fl = FrontLeftWheelCollider.get();
+  Wheel_Colliders* fr = FrontRightWheelCollider.get();
+  Wheel_Colliders* rl = RearLeftWheelCollider.get();
+  Wheel_Colliders* rr = RearRightWheelCollider.get();
+  if (!rb || !fl || !fr || !rl || !rr) return;
+
+  struct Corner {
+    Wheel_Colliders* wheel;
+    engine::WheelCollider* collider;
+    bool grounded = false;
+    float travel = 1.0f;
+  };
+  auto measure = [](Wheel_Colliders* w) {
+    Corner c{w, w->WheelCollider()};
+    engine::WheelHit hit;
+    if (c.collider && c.collider->GetGroundHit(hit)) {
+      c.grounded = true;
+      const Vector3 local = w->transform()->InverseTransformPoint(hit.point);
+      c.travel = c.collider->suspensionDistance != 0.0f
+                     ? (-local.y - c.collider->radius) / c.collider->suspensionDistance
+                     : 0.0f;
+    }
+    return c;
+  };
+  const Corner FL = measure(fl), FR = measure(fr), RL = measure(rl), RR = measure(rr);
+
+  auto push = [rb](const Corner& c, float force) {
+    if (!c.grounded) return;
+    rb->AddForceAtPosition(c.wheel->transform()->up() * force, c.wheel->transform()->position());
+  };
+  auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
+    if (!a.wheel->isActiveAndEnabled() || !b.wheel->isActiveAndEnabled()) return;
+    const float f = (a.travel - b.travel) * stiffness;
+    push(a, -f);
+    push(b, f);
+  };
+  bar(FL, FR, antiRollFrontHorizontal);
+  bar(RL, RR, antiRollRearHorizontal);
+  bar(FL, RL, antiRollVertical);
+  bar(FR, RR, antiRollVertical);
+}
+
+void TractorController::SteerHelper(float dt) {
+  engine::Rigidbody* rb = Rigid();
+  if (!isGrounded || !rb) return;
+  engine::SceneObject* self = sceneObject();
+
+  if (!steeringDirection || !velocityDirection) {
+    // The two markers only carry headings; they are made on the first grounded step.
+    if (!steeringDirection) {
+      auto* marker = engine::SceneObject::Create("Steering Direction", self);
+      marker->setLocalPosition({1.0f, 2.0f, 0.0f});
+      marker->setLocalScale({0.1f, 0.1f, 3.0f});
+      steeringDirection = engine::Ref<engine::SceneObject>(marker);
+    }
+    if (!velocityDirection) {
+      auto* marker = engine::SceneObject::Create("Velocity Direction", self);
+      marker->setLocalPosition({-1.0f, 2.0f, 0.0f});
+      marker->setLocalScale({0.1f, 0.1f, 3.0f});
+      velocityDirection = engine::Ref<engine::SceneObject>(marker);
+    }
+    return;
+  }
+
+  // Any wheel off the ground (its hit point unset) and the helper keeps out of it.
+  for (Wheel_Colliders* w : AllWheelColliders()) {
+    engine::WheelHit hit;
+    if (engine::WheelCollider* wc = w->WheelCollider()) wc->GetGroundHit(hit);
+    if (hit.point == Vector3::zero) return;
+  }
+
+  const Vector3 v = self->InverseTransformDirection(rb->velocity());
+  velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
+  velocityDirection->setLocalRotation(
+      Quaternion::Lerp(velocityDirection->localRotation(),
+                       Quaternion::AngleAxis(Mathf::Clamp(velocityAngle / 3.0f, -45.0f, 45.0f), Vector3::up), dt * 20.0f));
+  const float frontSteer =
+      FrontLeftWheelCollider && FrontLeftWheelCollider->WheelCollider() ? FrontLeftWheelCollider->WheelCollider()->steerAngle : 0.0f;
+  steeringDirection->setLocalRotation(Quaternion::AngleAxis(frontSteer, Vector3::up));
+
+  const Quaternion s = steeringDirection->localRotation();
+  const Quaternion u = velocityDirection->localRotation();
+  float a = Mathf::Abs(Quaternion::Dot(s, u)) > 0.999999f ? 0.0f : Quaternion::Angle(s, u);
+  if (!(s.y > u.y)) a = -a;
+  rb->AddRelativeTorque(Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
+                        engine::ForceMode::VelocityChange);
+
+  // Let the velocity follow the turn, but not across a heading wrap or a sudden spin.
+  const float heading = self->eulerAngles().y;
+  if (Mathf::Abs(oldRotation - heading) < 10.0f) {
+    const Quaternion turn = Quaternion::AngleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5f, Vector3::up);
+    rb->setVelocity(turn * rb->velocity());
+  }
+  oldRotation = heading;
+}
+
+void TractorController::TractionHelper() {
+  engine::Rigidbody* rb = Rigid();
+  if (!isGrounded || !rb) return;
+  engine::SceneObject* self = sceneObject();
+  const Vector3 up = self->up();
+  Vector3 u = Vector3::ProjectOnPlane(rb->velocity(), up);
+  u = u.magnitude() > 1e-5f ? u.normalized() : Vector3::zero;
+  angle = -std::asin(Mathf::Clamp(Vector3::Dot(Vector3::Cross(self->forward(), u), up), -1.0f, 1.0f));
+  angularVelo = rb->angularVelocity().y;
+
+  for (Wheel_Colliders* w : {FrontLeftWheelCollider.get(), FrontRightWheelCollider.get()}) {
+    if (!w) continue;
+    engine::WheelCollider* wc = w->WheelCollider();
+    const float steer = wc ? wc->steerAngle : 0.0f;
+    // A wheel steered against the direction of travel loses grip as the body spins.
+    w->tractionHelpedSidewaysStiffness =
+        angle * steer < 0.0f ? 1.0f - Mathf::Clamp01(tractionHelperStrength * Mathf::Abs(angularVelo)) : 1.0f;
+  }
+}
+
+void TractorController::AngularDragHelper() {
+  if (engine::Rigidbody* rb = Rigid()) rb->angularDrag = 10.0f * Mathf::Clamp01(speed * angularDragHelperStrength / 1000.0f);
+}
+
+void TractorController::ESPCheck() {
+  if (ESPBroken || !FrontLeftWheelCollider || !FrontRightWheelCollider || !RearLeftWheelCollider ||
+      !RearRightWheelCollider) {
+    ESPAct = underSteering = overSteering = false;
+    frontSlip = rearSlip = 0.0f;
+    return;
+  }
+  frontSlip = FrontLeftWheelCollider->wheelSlipAmountSideways + FrontRightWheelCollider->wheelSlipAmountSideways;
+  rearSlip = RearLeftWheelCollider->wheelSlipAmountSideways + RearRightWheelCollider->wheelSlipAmountSideways;
+  underSteering = Mathf::Abs(frontSlip) >= ESPThreshold;
+  overSteering = Mathf::Abs(rearSlip) >= ESPThreshold;
+  ESPAct = underSteering || overSteering;
+}
+
+void TractorController::PresetYawTorque() {
+  engine::Rigidbody* rb = Rigid();
+  VMX_Settings* settings = VMX_Settings::Instance();
+  if (overrideBehavior || !rb || !settings || !isGrounded) return;
+  const BehaviorType* preset = settings->selectedBehaviorType();
+  if (!preset || !preset->applyRelativeTorque) return;
+  const float raw = inputs ? inputs->steerInput : 0.0f;
+  rb->AddRelativeTorque(Vector3::up * (2.5f * raw * static_cast<float>(direction)), engine::ForceMode::Acceleration);
+}
+
+void TractorController::DownForce() {
+  engine::Rigidbody* rb = Rigid();
+  if (!rb || !COM) return;
+  engine::SceneObject* self = sceneObject();
+  const float forward = Mathf::Clamp(self->InverseTransformDirection(rb->velocity()).z, 0.0f, 300.0f);
+  rb->AddForceAtPosition(-self->up() * downForce * forward, COM->position(), engine::ForceMode::Force);
+}
+
+}  // namespace game

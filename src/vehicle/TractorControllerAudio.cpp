@@ -1,0 +1,227 @@
+#include "platform/app/Random.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Mathf.h"
+#include "platform/physics/WheelCollider.h"
+#include "vehicle/TractorController.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle/Wheel_Colliders.h"
+
+// Every sound the vehicle itself makes: the layered engine, idle, reverse beep, wind, brake hiss,
+// boost, turbo and blow-off. Clips come from the vehicle and the settings; a null clip is a silent
+// player, so all of this runs before any sound exists.
+
+namespace game {
+
+using engine::AudioSource;
+using engine::Mathf;
+
+namespace {
+
+std::shared_ptr<engine::AudioMixerGroup> Mixer() {
+  VMX_Settings* s = VMX_Settings::Instance();
+  return s ? s->audioMixer : nullptr;
+}
+
+void SetLevel(AudioSource* source, float volume, float pitch) {
+  if (!source) return;
+  source->setVolume(volume);
+  source->setPitch(pitch);
+}
+
+template <class Clips>
+std::shared_ptr<engine::AudioClip> PickOne(const Clips& clips) {
+  if (clips.empty()) return nullptr;
+  return clips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
+}
+
+}  // namespace
+
+bool TractorController::IsPlaying(AudioSource* source) { return source && source->isPlaying(); }
+
+void TractorController::PlayIfIdle(AudioSource* source) {
+  if (source && !source->isPlaying()) source->Play();
+}
+
+void TractorController::StopPlaying(AudioSource* source) {
+  if (source && source->isPlaying()) source->Stop();
+}
+
+void TractorController::PlayBlowOff() {
+  AudioSource* blow = blowSound.get();
+  if (!blow) return;
+  auto clip = PickOne(BlowClip());
+  if (!clip) return;
+  blow->setClip(clip);
+  blow->Play();
+}
+
+void TractorController::CreateAudios() {
+  const auto mixer = Mixer();
+  engine::SceneObject* go = sceneObject();
+  auto layer = [&](const char* name, float maxDistance, const std::shared_ptr<engine::AudioClip>& clip) {
+    return engine::Ref<AudioSource>(
+        NewAudioSource(mixer, go, engineSoundPosition, name, 5.0f, maxDistance, 0.0f, clip, true, true, false));
+  };
+  // Off-throttle layers made from the on-throttle clips are muffled to tell them apart.
+  auto offLayer = [&](const char* name, float maxDistance, const std::shared_ptr<engine::AudioClip>& onClip,
+                      const std::shared_ptr<engine::AudioClip>& offClip) {
+    auto source = layer(name, maxDistance, autoCreateEngineOffSounds ? onClip : offClip);
+    if (autoCreateEngineOffSounds) NewLowPassFilter(source.get(), 3000.0f);
+    return source;
+  };
+
+  switch (audioType) {
+    case AudioType::OneSource:
+      engineSoundHigh = layer("Engine Sound High AudioSource", 50.0f, engineClipHigh);
+      engineSoundHighOff = offLayer("Engine Sound High Off AudioSource", 50.0f, engineClipHigh, engineClipHighOff);
+      break;
+    case AudioType::TwoSource:
+      engineSoundHigh = layer("Engine Sound High AudioSource", 50.0f, engineClipHigh);
+      engineSoundLow = layer("Engine Sound Low AudioSource", 25.0f, engineClipLow);
+      engineSoundHighOff = offLayer("Engine Sound High Off AudioSource", 50.0f, engineClipHigh, engineClipHighOff);
+      engineSoundLowOff = offLayer("Engine Sound Low Off AudioSource", 25.0f, engineClipLow, engineClipLowOff);
+      break;
+    case AudioType::ThreeSource:
+      engineSoundHigh = layer("Engine Sound High AudioSource", 50.0f, engineClipHigh);
+      engineSoundMed = layer("Engine Sound Medium AudioSource", 50.0f, engineClipMed);
+      engineSoundLow = layer("Engine Sound Low AudioSource", 25.0f, engineClipLow);
+      engineSoundHighOff = offLayer("Engine Sound High Off AudioSource", 50.0f, engineClipHigh, engineClipHighOff);
+      engineSoundMedOff = offLayer("Engine Sound Medium Off AudioSource", 50.0f, engineClipMed, engineClipMedOff);
+      engineSoundLowOff = offLayer("Engine Sound Low Off AudioSource", 25.0f, engineClipLow, engineClipLowOff);
+      break;
+    case AudioType::Off:
+      break;
+  }
+
+  engineSoundIdle = layer("Engine Sound Idle AudioSource", 25.0f, engineClipIdle);
+  reversingSound = engine::Ref<AudioSource>(NewAudioSource(mixer, go, gearSoundPosition, "Reverse Sound AudioSource", 10.0f,
+                                                           50.0f, 0.0f, ReversingClip(), true, false, false));
+  windSound = engine::Ref<AudioSource>(
+      NewAudioSource(mixer, go, windSoundPosition, "Wind Sound AudioSource", 1.0f, 10.0f, 0.0f, WindClip(), true, true, false));
+  brakeSound = engine::Ref<AudioSource>(
+      NewAudioSource(mixer, go, "Brake Sound AudioSource", 1.0f, 10.0f, 0.0f, BrakeClip(), true, true, false));
+  if (useNOS || useTurbo) EnsureBoostSounds();
+  if (useTurbo) EnsureTurboSound();
+}
+
+void TractorController::EnsureBoostSounds() {
+  const auto mixer = Mixer();
+  if (useNOS && !NOSSound)
+    NOSSound = engine::Ref<AudioSource>(NewAudioSource(mixer, sceneObject(), exhaustSoundPosition, "NOS Sound AudioSource",
+                                                       5.0f, 10.0f, 0.5f, NOSClip(), true, false, false));
+  if (!blowSound)
+    blowSound = engine::Ref<AudioSource>(
+        NewAudioSource(mixer, sceneObject(), exhaustSoundPosition, "NOS Blow", 1.0f, 10.0f, 0.5f, nullptr, false, false, false));
+}
+
+void TractorController::EnsureTurboSound() {
+  if (!turboSound) {
+    turboSound = engine::Ref<AudioSource>(NewAudioSource(Mixer(), sceneObject(), turboSoundPosition, "Turbo Sound AudioSource",
+                                                         0.1f, 0.5f, 0.0f, TurboClip(), true, true, false));
+    NewHighPassFilter(turboSound.get(), 10000.0f, 10);
+  }
+  if (!blowSound) EnsureBoostSounds();
+}
+
+void TractorController::Audio() {
+  const float m = Mathf::Clamp01(engineRPM / maxEngineRPM);
+  const float t = Mathf::Clamp01(throttleInput);
+
+  float mediumWeight, lowWeight;
+  if (engineRPM < maxEngineRPM * 0.5f) {
+    const float q = Mathf::Clamp01(engineRPM / (maxEngineRPM * 0.5f));
+    mediumWeight = 1.5f * q - 0.5f;
+    lowWeight = q;
+  } else {
+    mediumWeight = 1.0f - 0.5f * m;
+    lowWeight = 1.0f - 0.75f * m;
+  }
+  const float H = Mathf::Clamp01(2.0f * m - 1.0f) * maxEngineSoundVolume;
+  const float M = maxEngineSoundVolume * Mathf::Clamp01(mediumWeight);
+  const float L = maxEngineSoundVolume * Mathf::Clamp01(lowWeight);
+  const float P = engineRunning ? minEngineSoundPitch + (maxEngineSoundPitch - minEngineSoundPitch) * m : 0.0f;
+
+  switch (audioType) {
+    case AudioType::OneSource:
+      SetLevel(engineSoundHigh.get(), maxEngineSoundVolume * t, P);
+      SetLevel(engineSoundHighOff.get(), maxEngineSoundVolume * (1.0f - t), P);
+      break;
+    case AudioType::TwoSource:
+      SetLevel(engineSoundHigh.get(), H * t, P);
+      SetLevel(engineSoundLow.get(), L * t, P);
+      SetLevel(engineSoundHighOff.get(), H * (1.0f - t), P);
+      SetLevel(engineSoundLowOff.get(), L * (1.0f - t), P);
+      PlayIfIdle(engineSoundLow.get());
+      break;
+    case AudioType::ThreeSource:
+      SetLevel(engineSoundHigh.get(), H * t, P);
+      SetLevel(engineSoundMed.get(), M * t, P);
+      SetLevel(engineSoundLow.get(), L * t, P);
+      SetLevel(engineSoundHighOff.get(), H * (1.0f - t), P);
+      SetLevel(engineSoundMedOff.get(), M * (1.0f - t), P);
+      SetLevel(engineSoundLowOff.get(), L * (1.0f - t), P);
+      PlayIfIdle(engineSoundLow.get());
+      PlayIfIdle(engineSoundMed.get());
+      break;
+    case AudioType::Off:
+      break;
+  }
+  if (audioType != AudioType::Off) {
+    PlayIfIdle(engineSoundHigh.get());
+    PlayIfIdle(engineSoundIdle.get());
+  }
+
+  SetLevel(engineSoundIdle.get(), (engineRunning ? idleEngineSoundVolume : 0.0f) * (1.0f - m), P);
+
+  if (audioType == AudioType::Off) {
+    for (auto* s : {engineSoundHigh.get(), engineSoundMed.get(), engineSoundLow.get(), engineSoundIdle.get(),
+                    engineSoundHighOff.get(), engineSoundMedOff.get(), engineSoundLowOff.get()})
+      SetLevel(s, 0.0f, 1.0f);
+    for (auto* s : {engineSoundLow.get(), engineSoundMed.get(), engineSoundHigh.get(), engineSoundIdle.get()}) StopPlaying(s);
+  }
+
+  VMX_Settings* settings = VMX_Settings::Instance();
+  if (AudioSource* wind = windSound.get()) {
+    wind->setVolume(Mathf::Clamp01(speed / 300.0f) * (settings ? settings->maxWindSoundVolume : 0.0f));
+    wind->setPitch(engine::Random::Range(0.9f, 1.0f));
+  }
+
+  if (AudioSource* hiss = brakeSound.get()) {
+    float volume = 0.0f;
+    engine::WheelCollider* fl = FrontLeftWheelCollider ? FrontLeftWheelCollider->WheelCollider() : nullptr;
+    engine::WheelCollider* fr = FrontRightWheelCollider ? FrontRightWheelCollider->WheelCollider() : nullptr;
+    if (direction == 1 && fl && fr && brakeTorque > 0.0f) {
+      const float pressure = Mathf::Clamp01((fl->brakeTorque + fr->brakeTorque) / (brakeTorque * 2.0f));
+      volume = (settings ? settings->maxBrakeSoundVolume : 0.0f) *
+               Mathf::Clamp01(pressure * Mathf::Clamp01(fl->rpm() / 50.0f));
+    }
+    hiss->setVolume(volume);
+  }
+}
+
+void TractorController::ReversingSoundUpdate() {
+  AudioSource* beep = reversingSound.get();
+  if (!beep) return;
+  if (direction == -1) {
+    PlayIfIdle(beep);
+    const float first = gears.empty() ? 0.0f : static_cast<float>(gears[0].maxSpeed);
+    const float level = first > 0.0f ? Mathf::Clamp01(speed / first) : 0.0f;
+    beep->setVolume(level);
+    beep->setPitch(level);
+  } else {
+    StopPlaying(beep);
+    beep->setVolume(0.0f);
+    beep->setPitch(0.0f);
+  }
+}
+
+void TractorController::TurboSoundUpdate(float dt) {
+  AudioSource* turbo = turboSound.get();
+  if (!turbo) return;
+  if (turboBoost >= 25.0f && turboBoost < turbo->volume() * 30.0f && !IsPlaying(blowSound.get())) PlayBlowOff();
+  const float k = Mathf::Clamp01(dt * 5.0f);
+  turbo->setVolume(Mathf::Lerp(turbo->volume(), turboBoost / 30.0f, k));
+  turbo->setPitch(Mathf::Lerp(Mathf::Clamp(turbo->pitch(), 2.0f, 3.0f), turboBoost / 30.0f * 2.0f, k));
+}
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/scene/Prefab.h"
+
+namespace engine {
+class AudioClip;
+class ResourceContext;
+}  // namespace engine
+
+namespace game {
+
+// Tyre behaviour and effects on one kind of ground.
+struct GroundMaterialFrictions {
+  engine::PhysicMaterialRef groundMaterial;  // the surface material that identifies this ground
+  float forwardStiffness = 1.0f;
+  float sidewaysStiffness = 1.0f;
+  float slip = 0.25f;      // total slip above which the wheel counts as skidding here
+  float damp = 1.0f;       // wheel damping rate on this ground
+  float volume = 1.0f;     // full-scale skid-sound volume, 0..1
+  engine::Prefab groundParticles;  // wheel effect (resolve with VMX_Settings::Resolve)
+  std::shared_ptr<engine::AudioClip> groundSound;
+  std::string groundSoundName;     // clip name in the asset, resolved through VMX_Settings::clipLibrary
+  engine::Prefab skidmark;         // skid-mark strip template
+  bool deflate = false;            // driving onto this ground flattens the tyre
+};
+
+struct SplatmapIndexes {
+  int index = 0;
+};
+
+// Maps the texture layers of the terrains with this surface material to entries of `frictions`.
+struct TerrainFrictions {
+  engine::PhysicMaterialRef groundMaterial;
+  std::vector<SplatmapIndexes> splatmapIndexes;  // element k: texture layer k
+};
+
+// The ground-material asset ("VMX Assets/VMX_GroundMaterials"), loaded on first use and kept.
+// Entry 0 of `frictions` is the default ground (airborne wheels, unlisted materials).
+class VMX_GroundMaterials {
+ public:
+  static VMX_GroundMaterials* Instance();
+  static void SetInstance(std::shared_ptr<VMX_GroundMaterials> materials);
+  static constexpr const char* kResourcePath = "VMX Assets/VMX_GroundMaterials";
+
+  std::vector<GroundMaterialFrictions> frictions;
+  std::vector<TerrainFrictions> terrainFrictions;
+
+  // Position in `frictions` of the first entry for this surface material; -1 when none.
+  int IndexOf(const engine::PhysicMaterial* material) const;
+
+  // The one surface material of a given name for the whole run. Ground is recognised by material
+  // identity, so colliders and terrains built by content must take theirs from here to match the
+  // asset ("Soil", "Grass", ...). An empty name gives null (the default surface).
+  static engine::PhysicMaterialRef SurfaceMaterial(const std::string& name);
+
+  void ResolveClips();  // groundSound from groundSoundName through VMX_Settings::clipLibrary
+
+  static std::optional<VMX_GroundMaterials> FromJson(const nlohmann::json& json, engine::ResourceContext& context);
+};
+
+}  // namespace game

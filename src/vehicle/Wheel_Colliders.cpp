@@ -1,0 +1,692 @@
+#include "vehicle/Wheel_Colliders.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/app/Log.h"
+#include "platform/app/Random.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Mathf.h"
+#include "platform/core/Time.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Prefab.h"
+#include "platform/terrain/Terrain.h"
+#include "platform/terrain/TerrainData.h"
+#include "vehicle/TractorController.h"
+#include "vehicle/VMX_GroundMaterials.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle/VMX_SkidmarksManager.h"
+#include "vehicle/VehicleServices.h"
+
+namespace game {
+
+using engine::Mathf;
+using engine::Quaternion;
+using engine::Vector3;
+using engine::WheelFrictionCurve;
+
+namespace {
+
+// Ackermann angles (degrees) of a 2.55 m wheelbase turning about a point 6 m out with a 1.5 m
+// track: the inside wheel follows the tighter circle.
+constexpr float kInnerAckermann = 25.906507f;  // atan(2.55 / (6 - 0.75))
+constexpr float kOuterAckermann = 20.695452f;  // atan(2.55 / (6 + 0.75))
+
+VMX_Settings* Settings() { return VMX_Settings::Instance(); }
+
+std::shared_ptr<engine::AudioMixerGroup> Mixer() {
+  VMX_Settings* s = Settings();
+  return s ? s->audioMixer : nullptr;
+}
+
+// The centre of the combined render bounds of a model and its children; its own position when
+// it has no renderer.
+Vector3 GetBoundsCenter(engine::SceneObject* model) {
+  auto renderers = model->GetComponentsInChildren<engine::MeshRenderer>(true);
+  bool any = false;
+  Vector3 lo, hi;
+  for (auto* r : renderers) {
+    const engine::Bounds b = r->bounds();
+    if (!any) {
+      lo = b.min();
+      hi = b.max();
+      any = true;
+    } else {
+      lo = Vector3::Min(lo, b.min());
+      hi = Vector3::Max(hi, b.max());
+    }
+  }
+  return any ? (lo + hi) * 0.5f : model->position();
+}
+
+void SetEmission(engine::ParticleSystem* ps, bool on) {
+  if (!ps) return;
+  ps->emission.enabled = on;
+  if (on && !ps->isPlaying()) ps->Play();
+}
+
+engine::ParticleSystem* ParticlesOf(engine::SceneObject* o) {
+  return o ? o->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
+}
+
+}  // namespace
+
+Wheel_Colliders::Wheel_Colliders() = default;
+Wheel_Colliders::~Wheel_Colliders() = default;
+
+// --- neighbours ---------------------------------------------------------------------------------
+
+TractorController* Wheel_Colliders::CarController() {
+  if (!carController_.exists()) carController_ = GetComponentInParent<TractorController>();
+  return carController_.get();
+}
+
+engine::WheelCollider* Wheel_Colliders::WheelCollider() {
+  if (!wheelCollider_.exists()) wheelCollider_ = GetComponent<engine::WheelCollider>();
+  return wheelCollider_.get();
+}
+
+engine::Rigidbody* Wheel_Colliders::Rigid() {
+  if (!rigid_.exists())
+    if (TractorController* c = CarController()) rigid_ = c->Rigid();
+  return rigid_.get();
+}
+
+std::shared_ptr<engine::AudioClip> Wheel_Colliders::DeflateAudio() const {
+  VMX_Settings* s = Settings();
+  return s ? s->wheelDeflateClip : nullptr;
+}
+std::shared_ptr<engine::AudioClip> Wheel_Colliders::InflateAudio() const {
+  VMX_Settings* s = Settings();
+  return s ? s->wheelInflateClip : nullptr;
+}
+std::shared_ptr<engine::AudioClip> Wheel_Colliders::FlatAudio() const {
+  VMX_Settings* s = Settings();
+  return s ? s->wheelFlatClip : nullptr;
+}
+
+engine::Prefab Wheel_Colliders::WheelDeflateParticles() const {
+  VMX_Settings* s = Settings();
+  return s ? VMX_Settings::Resolve(s->wheelDeflateParticles) : engine::Prefab{};
+}
+
+bool Wheel_Colliders::RightOfCentre() const {
+  auto* self = const_cast<Wheel_Colliders*>(this);
+  TractorController* c = self->CarController();
+  if (!c || c->sceneObject() == sceneObject()) return sceneObject()->localPosition().x >= 0.0f;
+  return c->sceneObject()->InverseTransformPoint(sceneObject()->position()).x >= 0.0f;
+}
+
+// --- pure rules ---------------------------------------------------------------------------------
+
+float Wheel_Colliders::SteerAngle(float steerInput, float angle, bool rightOfCentre, float toe) {
+  const float s = angle * (Mathf::PI / 180.0f) * 2.55f;
+  float result = 0.0f;
+  if (steerInput > 0.0f)
+    result = steerInput * (rightOfCentre ? kInnerAckermann : kOuterAckermann) * s;
+  else if (steerInput < 0.0f)
+    result = steerInput * (rightOfCentre ? kOuterAckermann : kInnerAckermann) * s;
+  return rightOfCentre ? result - toe : result + toe;
+}
+
+float Wheel_Colliders::AntiLock(float torque, float forwardSlip, float threshold, bool& active) {
+  if (Mathf::Clamp01(torque) * Mathf::Abs(forwardSlip) >= threshold) {
+    active = true;
+    return 0.0f;
+  }
+  active = false;
+  return torque;
+}
+
+float Wheel_Colliders::TractionControl(float torque, float colliderRpm, float forwardSlip, float groundSlip,
+                                       float strength, bool& active) {
+  if (Mathf::Abs(colliderRpm) < 1.0f) {
+    active = false;
+    return torque;
+  }
+  const float s = Mathf::Abs(forwardSlip);
+  if (s > groundSlip) {
+    active = true;
+    const float t1 = torque - s * torque * strength;
+    const float r = t1 * s * strength;
+    if (colliderRpm > 1.0f) return Mathf::Max(0.0f, t1 - Mathf::Max(r, 0.0f));
+    return Mathf::Min(0.0f, t1 + Mathf::Max(-r, 0.0f));
+  }
+  active = false;
+  return torque;
+}
+
+void Wheel_Colliders::GroundStiffness(float groundForward, float groundSideways, bool canHandbrake,
+                                      float handbrakeInput, float tractionHelped, bool deflated,
+                                      float deflatedMultiplier, float& forward, float& sideways) {
+  forward = groundForward;
+  const float handbrake = (canHandbrake && handbrakeInput > 0.75f) ? 0.75f : 1.0f;
+  sideways = handbrake * groundSideways * tractionHelped;
+  if (deflated) {
+    forward *= deflatedMultiplier;
+    sideways *= deflatedMultiplier;
+  }
+}
+
+void Wheel_Colliders::DriftFrictions(WheelFrictionCurve& forward, WheelFrictionCurve& sideways,
+                                     const WheelFrictionCurve& forwardOrg, const WheelFrictionCurve& sidewaysOrg,
+                                     float sidewaysVelocity, float forwardSlip, const DriftBounds& b) {
+  float a = sidewaysVelocity * sidewaysVelocity / 50.0f;
+  if (forwardSlip > 0.0f) a += forwardSlip;
+  forward.extremumValue = Mathf::Clamp(forwardOrg.extremumValue - a, b.minForward, b.maxForward);
+  forward.asymptoteValue = Mathf::Clamp(forwardOrg.asymptoteValue - a, b.minForward, b.maxForward);
+  sideways.extremumValue = Mathf::Clamp(sidewaysOrg.extremumValue - a, b.minSideways, b.maxSideways);
+  sideways.asymptoteValue = Mathf::Clamp(sidewaysOrg.asymptoteValue - a, b.minSideways, b.maxSideways);
+}
+
+WheelFrictionCurve Wheel_Colliders::SetFrictionCurves(const WheelFrictionCurve& curve, float extremumSlip,
+                                                      float extremumValue, float asymptoteSlip, float asymptoteValue) {
+  WheelFrictionCurve c = curve;
+  c.extremumSlip = extremumSlip;
+  c.extremumValue = extremumValue;
+  c.asymptoteSlip = asymptoteSlip;
+  c.asymptoteValue = asymptoteValue;
+  return c;
+}
+
+Vector3 Wheel_Colliders::ConvertToSplatMapCoordinate(const engine::Terrain* terrain, const Vector3& playerPos) {
+  if (!terrain || !terrain->terrainData) return Vector3::zero;
+  const engine::TerrainData& data = *terrain->terrainData;
+  const Vector3 origin = terrain->GetPosition();
+  const float res = static_cast<float>(data.alphamapResolution());
+  const float x = data.size.x != 0.0f ? (playerPos.x - origin.x) / data.size.x * res : 0.0f;
+  const float z = data.size.z != 0.0f ? (playerPos.z - origin.z) / data.size.z * res : 0.0f;
+  return {x, 0.0f, z};
+}
+
+int Wheel_Colliders::FindGroundIndex(const VMX_GroundMaterials& materials, bool grounded, const engine::WheelHit& hit,
+                                     const Vector3& wheelPos, const std::vector<IndexedTerrain>* terrains) {
+  if (!grounded || hit.point == Vector3::zero || !hit.collider) return 0;
+  const engine::PhysicMaterialRef& material = hit.collider->material;
+  // The default surface (no material) is entry 0 by definition: never match it by identity.
+  if (!material) return 0;
+
+  for (std::size_t i = 0; i < materials.frictions.size(); ++i)
+    if (materials.frictions[i].groundMaterial == material) return static_cast<int>(i);
+
+  if (!terrains) return 0;
+  for (const TerrainFrictions& entry : materials.terrainFrictions) {
+    if (entry.groundMaterial != material) continue;
+    for (const IndexedTerrain& t : *terrains) {
+      if (t.terrainCollider != material || !t.terrain || !t.terrainData) continue;
+      const engine::TerrainData& data = *t.terrainData;
+      const int res = data.alphamapResolution();
+      int layer = 0;
+      if (res > 0) {
+        const Vector3 c = ConvertToSplatMapCoordinate(t.terrain, wheelPos);
+        // Truncated as cells; a wheel just off the edge reads the edge cell.
+        const int col = Mathf::Clamp(static_cast<int>(c.x), 0, res - 1);
+        const int row = Mathf::Clamp(static_cast<int>(c.z), 0, res - 1);
+        const int layers = std::min(t.numTextures > 0 ? t.numTextures : data.alphamapLayers(), data.alphamapLayers());
+        for (int k = 0; k < layers; ++k)
+          if (data.GetAlpha(row, col, k) > 0.0f) layer = k;  // the highest layer with any weight wins
+      }
+      if (layer < 0 || layer >= static_cast<int>(entry.splatmapIndexes.size())) return 0;
+      const int index = entry.splatmapIndexes[static_cast<std::size_t>(layer)].index;
+      return (index >= 0 && index < static_cast<int>(materials.frictions.size())) ? index : 0;
+    }
+  }
+  return 0;
+}
+
+// --- lifecycle ----------------------------------------------------------------------------------
+
+void Wheel_Colliders::Start() {
+  engine::WheelCollider* wc = WheelCollider();
+  TractorController* ctrl = CarController();
+  VMX_Settings* settings = Settings();
+
+  if (settings && settings->useFixedWheelColliders && wc)
+    if (engine::Rigidbody* body = Rigid()) wc->mass = body->mass() / 15.0f;
+
+  CreatePivot();
+  UpdateWheelFrictions();
+  if (ctrl && !ctrl->overrideAllWheels) SetDefaultRoles();
+  CreateSkidSound();
+  if (!(settings && settings->dontUseAnyParticleEffects)) CreateGroundParticles();
+}
+
+void Wheel_Colliders::CreatePivot() {
+  engine::SceneObject* model = wheelModel.get();
+  if (!model) return;
+  auto* pivot = engine::SceneObject::Create("Pivot_" + model->name(), model->parent());
+  pivot->SetPositionAndRotation(GetBoundsCenter(model), sceneObject()->rotation());
+  model->SetParent(pivot, true);
+  wheelModel = pivot;
+}
+
+void Wheel_Colliders::SetDefaultRoles() {
+  TractorController* c = CarController();
+  if (!c) return;
+  if (this == c->FrontLeftWheelCollider.get() || this == c->FrontRightWheelCollider.get()) {
+    canSteer = true;
+    canBrake = true;
+    brakingMultiplier = 1.0f;
+  }
+  if (this == c->RearLeftWheelCollider.get() || this == c->RearRightWheelCollider.get()) {
+    canHandbrake = true;
+    canBrake = true;
+    brakingMultiplier = 0.75f;
+  }
+}
+
+void Wheel_Colliders::CreateSkidSound() {
+  TractorController* c = CarController();
+  if (!c || audioSource.exists()) return;
+  audioSource = NewAudioSource(Mixer(), c->sceneObject(), "Skid Sound AudioSource", 5.0f, 50.0f, 0.0f, audioClip, true,
+                               true, false);
+  if (auto* s = audioSource.get()) s->sceneObject()->setPosition(sceneObject()->position());
+}
+
+void Wheel_Colliders::CreateGroundParticles() {
+  VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance();
+  if (!materials || !allWheelParticles.empty()) return;
+  for (const GroundMaterialFrictions& ground : materials->frictions) {
+    engine::ParticleSystem* ps = nullptr;
+    const engine::Prefab templ = VMX_Settings::Resolve(ground.groundParticles);
+    if (templ) {
+      engine::SceneObject* o = engine::Instantiate(templ, sceneObject()->position(), sceneObject()->rotation());
+      if (o) {
+        o->SetParent(sceneObject(), false);
+        o->setLocalPosition(Vector3::zero);
+        o->setLocalRotation(Quaternion::identity);
+        ps = ParticlesOf(o);
+        if (ps) ps->emission.enabled = false;
+      }
+    }
+    // A ground without an effect keeps an empty slot, so slot i still belongs to ground i.
+    allWheelParticles.emplace_back(ps);
+  }
+}
+
+void Wheel_Colliders::ResetWheelState() {
+  totalSlip = 0.0f;
+  wheelSlipAmountForward = 0.0f;
+  wheelSlipAmountSideways = 0.0f;
+  bumpForce = 0.0f;
+  oldForce = 0.0f;
+  if (auto* s = audioSource.get()) {
+    s->setVolume(0.0f);
+    s->Stop();
+  }
+  if (engine::WheelCollider* wc = WheelCollider()) {
+    wc->motorTorque = 0.0f;
+    wc->brakeTorque = 0.0f;
+    wc->steerAngle = 0.0f;
+  }
+}
+
+void Wheel_Colliders::OnEnable() {
+  if (behaviorToken_ == 0)
+    behaviorToken_ = VehicleServices::OnBehaviorChanged.Subscribe([this] { UpdateWheelFrictions(); });
+  if (auto* model = wheelModel.get())
+    if (!model->activeSelf()) model->SetActive(true);
+  ResetWheelState();
+}
+
+void Wheel_Colliders::OnDisable() {
+  VehicleServices::OnBehaviorChanged.Unsubscribe(&behaviorToken_);
+  if (auto* model = wheelModel.get()) model->SetActive(false);
+  ResetWheelState();
+}
+
+// --- each frame ---------------------------------------------------------------------------------
+
+void Wheel_Colliders::Update() {
+  TractorController* c = CarController();
+  if (!c || !c->enabled() || !alignWheel) return;
+  AlignWheel();
+}
+
+void Wheel_Colliders::AlignWheel() {
+  TractorController* c = CarController();
+  engine::SceneObject* model = wheelModel.get();
+  if (!model) {
+    engine::Log::Warning(sceneObject()->name() + " wheel of the " + (c ? c->sceneObject()->name() : std::string()) +
+                         " is missing wheel model.");
+    return;
+  }
+  engine::WheelCollider* wc = WheelCollider();
+  if (!wc) return;
+  wc->GetWorldPose(wheelPosition, wheelRotation);
+  // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
+  RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
+
+  model->setPosition(wheelPosition);
+  model->setRotation(sceneObject()->rotation() * Quaternion::Euler(RotationValue, wc->steerAngle, 0.0f));
+
+  const bool left = !RightOfCentre();
+  if (camber != 0.0f) model->RotateAround(model->position(), sceneObject()->forward(), left ? -camber : camber);
+  if (caster != 0.0f) model->RotateAround(model->position(), sceneObject()->right(), left ? -caster : caster);
+}
+
+// --- each physics step --------------------------------------------------------------------------
+
+void Wheel_Colliders::FixedUpdate() {
+  TractorController* c = CarController();
+  engine::WheelCollider* wc = WheelCollider();
+  if (!c || !c->enabled() || !wc) return;
+
+  wheelRPM2Speed = Mathf::Max(0.0f, wc->radius * 6.28f * wc->rpm() * 60.0f / 1000.0f);
+
+  if (!c->overrideAllWheels) {
+    const bool front = this == c->FrontLeftWheelCollider.get() || this == c->FrontRightWheelCollider.get();
+    const bool rear = this == c->RearLeftWheelCollider.get() || this == c->RearRightWheelCollider.get();
+    switch (c->wheelTypeChoise) {
+      case WheelType::FWD: canPower = front; break;
+      case WheelType::RWD: canPower = rear; break;
+      case WheelType::AWD:
+      case WheelType::BIASED: canPower = true; break;
+    }
+  }
+
+  DetectGround();
+  UpdateFrictions();
+  UpdateSlip();
+  UpdateSkidmarks();
+  UpdateParticles();
+  UpdateSounds();
+  UpdateFlatTyre();
+  UpdateStabilityBrake();
+}
+
+namespace {
+// The ground entry in force (entry 0 when the index is off the list); null without materials.
+const GroundMaterialFrictions* Ground(int index) {
+  VMX_GroundMaterials* m = VMX_GroundMaterials::Instance();
+  if (!m || m->frictions.empty()) return nullptr;
+  if (index < 0 || index >= static_cast<int>(m->frictions.size())) index = 0;
+  return &m->frictions[static_cast<std::size_t>(index)];
+}
+}  // namespace
+
+void Wheel_Colliders::DetectGround() {
+  engine::WheelCollider* wc = WheelCollider();
+  wheelHit = engine::WheelHit{};
+  isGrounded = wc && wc->GetGroundHit(wheelHit);
+  if (!isGrounded) wheelHit = engine::WheelHit{};
+  VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance();
+  if (!materials) {
+    groundIndex = 0;
+    return;
+  }
+  const std::vector<IndexedTerrain>* terrains = nullptr;
+  if (isGrounded && wheelHit.collider && wheelHit.collider->material &&
+      materials->IndexOf(wheelHit.collider->material.get()) < 0)
+    terrains = GroundIndex::Terrains();  // only asked when the collider material is not listed
+  groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
+}
+
+void Wheel_Colliders::UpdateFrictions() {
+  TractorController* c = CarController();
+  engine::WheelCollider* wc = WheelCollider();
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  if (!c || !wc || !ground) return;
+
+  float forward = 1.0f, sideways = 1.0f;
+  GroundStiffness(ground->forwardStiffness, ground->sidewaysStiffness, canHandbrake, c->handbrakeInput,
+                  tractionHelpedSidewaysStiffness, deflated, deflatedStiffnessMultiplier, forward, sideways);
+  forwardFrictionCurve.stiffness = forward;
+  sidewaysFrictionCurve.stiffness = sideways;
+
+  VMX_Settings* settings = Settings();
+  BehaviorType* preset = settings ? settings->selectedBehaviorType() : nullptr;
+  if (!c->overrideBehavior && preset && preset->applyExternalWheelFrictions) {
+    float sideVelocity = 0.0f;
+    if (engine::Rigidbody* body = Rigid()) sideVelocity = sceneObject()->InverseTransformDirection(body->velocity()).x;
+    DriftFrictions(forwardFrictionCurve, sidewaysFrictionCurve, forwardFrictionCurve_Org, sidewaysFrictionCurve_Org,
+                   sideVelocity, wheelHit.forwardSlip,
+                   DriftBounds{minForwardStiffness, maxForwardStiffness, minSidewaysStiffness, maxSidewaysStiffness});
+  }
+
+  wc->forwardFriction = forwardFrictionCurve;
+  wc->sidewaysFriction = sidewaysFrictionCurve;
+  wc->wheelDampingRate = ground->damp;
+}
+
+void Wheel_Colliders::UpdateWheelFrictions() {
+  engine::WheelCollider* wc = WheelCollider();
+  if (!wc) return;
+  forwardFrictionCurve = wc->forwardFriction;
+  sidewaysFrictionCurve = wc->sidewaysFriction;
+  TractorController* c = CarController();
+  VMX_Settings* settings = Settings();
+  BehaviorType* preset = settings ? settings->selectedBehaviorType() : nullptr;
+  if (preset && c && !c->overrideBehavior) {
+    forwardFrictionCurve = SetFrictionCurves(forwardFrictionCurve, preset->forwardExtremumSlip,
+                                             preset->forwardExtremumValue, preset->forwardAsymptoteSlip,
+                                             preset->forwardAsymptoteValue);
+    sidewaysFrictionCurve = SetFrictionCurves(sidewaysFrictionCurve, preset->sidewaysExtremumSlip,
+                                              preset->sidewaysExtremumValue, preset->sidewaysAsymptoteSlip,
+                                              preset->sidewaysAsymptoteValue);
+  }
+  wc->forwardFriction = forwardFrictionCurve;
+  wc->sidewaysFriction = sidewaysFrictionCurve;
+  forwardFrictionCurve_Org = wc->forwardFriction;
+  sidewaysFrictionCurve_Org = wc->sidewaysFriction;
+}
+
+void Wheel_Colliders::UpdateSlip() {
+  if (isGrounded && wheelHit.point != Vector3::zero) {
+    wheelSlipAmountForward = wheelHit.forwardSlip;
+    wheelSlipAmountSideways = wheelHit.sidewaysSlip;
+  } else {
+    wheelSlipAmountForward = 0.0f;
+    wheelSlipAmountSideways = 0.0f;
+  }
+  const float target = (Mathf::Abs(wheelSlipAmountSideways) + Mathf::Abs(wheelSlipAmountForward)) / 2.0f;
+  totalSlip = Mathf::Lerp(totalSlip, target, Mathf::Clamp01(engine::Time::fixedDeltaTime * 10.0f));
+}
+
+void Wheel_Colliders::UpdateSkidmarks() {
+  VMX_Settings* settings = Settings();
+  if (!drawSkid || (settings && settings->dontUseSkidmarks)) return;
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  engine::Rigidbody* body = Rigid();
+  if (!ground || !body) {
+    lastSkidmark = -1;
+    return;
+  }
+  const Vector3 velocity = body->velocity();
+  const Vector3 skidPoint = wheelHit.point + velocity * engine::Time::fixedDeltaTime;
+  if (totalSlip > ground->slip && velocity.magnitude() > 1.0f && isGrounded && wheelHit.normal != Vector3::zero &&
+      wheelHit.point != Vector3::zero && skidPoint != Vector3::zero && Mathf::Abs(skidPoint.x) > 1.0f &&
+      Mathf::Abs(skidPoint.z) > 1.0f) {
+    lastSkidmark = VMX_SkidmarksManager::Instance()->AddSkidMark(skidPoint, wheelHit.normal, totalSlip, wheelWidth,
+                                                                 lastSkidmark, groundIndex);
+  } else {
+    lastSkidmark = -1;
+  }
+}
+
+void Wheel_Colliders::UpdateParticles() {
+  VMX_Settings* settings = Settings();
+  if (settings && settings->dontUseAnyParticleEffects) return;
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  if (!ground) return;
+  const bool skidding = totalSlip > ground->slip;
+  const bool placed = isGrounded && wheelHit.point != Vector3::zero;
+  for (std::size_t i = 0; i < allWheelParticles.size(); ++i) {
+    engine::ParticleSystem* ps = allWheelParticles[i].get();
+    if (!ps) continue;
+    SetEmission(ps, skidding && static_cast<int>(i) == groundIndex);
+    if (placed) ps->sceneObject()->setPosition(wheelHit.point + sceneObject()->up() * 0.05f);
+  }
+}
+
+void Wheel_Colliders::UpdateSounds() {
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  if (!ground) return;
+  audioClip = ground->groundSound;
+  audioVolume = ground->volume;
+
+  if (engine::AudioSource* skid = audioSource.get()) {
+    if (totalSlip > ground->slip) {
+      if (skid->clip() != audioClip) skid->setClip(audioClip);
+      if (!skid->isPlaying()) skid->Play();
+      engine::Rigidbody* body = Rigid();
+      if (body && body->velocity().magnitude() > 1.0f) {
+        skid->setVolume(Mathf::Clamp01(totalSlip) * audioVolume);
+        skid->setPitch(1.0f - 0.2f * Mathf::Clamp01(skid->volume()));
+      } else {
+        skid->setVolume(0.0f);
+      }
+    } else {
+      skid->setVolume(0.0f);
+      if (skid->volume() <= 0.05f && skid->isPlaying()) skid->Stop();
+    }
+  }
+
+  bumpForce = wheelHit.force - oldForce;
+  if (bumpForce >= 5000.0f) {
+    VMX_Settings* settings = Settings();
+    TractorController* c = CarController();
+    // Without a clip there is nothing to hear: skip the player rather than make one that dies at once.
+    if (settings && settings->bumpClip && c) {
+      if (engine::AudioSource* bump = NewAudioSource(Mixer(), c->sceneObject(), "Bump Sound AudioSource", 5.0f, 50.0f,
+                                                     (bumpForce - 5000.0f) / 3000.0f, settings->bumpClip, false, true,
+                                                     true))
+        bump->setPitch(engine::Random::Range(0.9f, 1.1f));
+    }
+  }
+  oldForce = wheelHit.force;
+}
+
+void Wheel_Colliders::UpdateFlatTyre() {
+  engine::WheelCollider* wc = WheelCollider();
+  if (!wc) return;
+  const float rpm = wc->rpm();
+  if (deflated) {
+    if (!flatSource.exists()) {
+      std::shared_ptr<engine::AudioClip> clip = FlatAudio();
+      flatSource = NewAudioSource(Mixer(), sceneObject(), clip ? clip->name() : std::string("Flat Tyre AudioSource"), 1.0f,
+                                  15.0f, 0.5f, clip, true, false, false);
+    }
+    if (engine::AudioSource* flat = flatSource.get()) {
+      flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
+      if (!isGrounded) flat->setVolume(0.0f);
+      if (!flat->isPlaying()) flat->Play();
+    }
+  } else if (engine::AudioSource* flat = flatSource.get()) {
+    if (flat->isPlaying()) flat->Stop();
+  }
+
+  if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && rpm > 100.0f && isGrounded);
+
+  if (isGrounded && wheelHit.point != Vector3::zero && wheelHit.collider && wheelHit.collider->material) {
+    if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance())
+      for (const GroundMaterialFrictions& ground : materials->frictions)
+        if (ground.deflate && ground.groundMaterial == wheelHit.collider->material) Deflate();
+  }
+}
+
+void Wheel_Colliders::UpdateStabilityBrake() {
+  TractorController* c = CarController();
+  if (!c || !c->ESP || c->brakeInput >= 0.5f || c->handbrakeInput >= 0.5f) return;
+  const float b = c->brakeTorque * c->ESPStrength;
+  if (c->underSteering) {
+    if (this == c->FrontLeftWheelCollider.get()) ApplyBrakeTorque(b * Mathf::Max(-c->rearSlip, 0.0f));
+    if (this == c->FrontRightWheelCollider.get()) ApplyBrakeTorque(b * Mathf::Max(c->rearSlip, 0.0f));
+  }
+  if (c->overSteering) {
+    if (this == c->RearLeftWheelCollider.get()) ApplyBrakeTorque(b * Mathf::Max(-c->frontSlip, 0.0f));
+    if (this == c->RearRightWheelCollider.get()) ApplyBrakeTorque(b * Mathf::Max(c->frontSlip, 0.0f));
+  }
+}
+
+// --- flat tyres ---------------------------------------------------------------------------------
+
+void Wheel_Colliders::PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
+                                  float volume) {
+  if (!clip) return;
+  NewAudioSource(Mixer(), sceneObject(), clip->name(), minDistance, maxDistance, volume, clip, false, true, true);
+}
+
+void Wheel_Colliders::Deflate() {
+  if (deflated) return;
+  deflated = true;
+  engine::WheelCollider* wc = WheelCollider();
+  if (wc) {
+    if (defRadius == -1.0f) defRadius = wc->radius;
+    wc->radius = deflateRadiusMultiplier * defRadius;
+  }
+  PlayOneShot(DeflateAudio(), 5.0f, 50.0f, 1.0f);
+
+  if (!wheelDeflateParticles.exists()) {
+    const engine::Prefab templ = WheelDeflateParticles();
+    if (templ) {
+      if (engine::SceneObject* o = engine::Instantiate(templ, sceneObject()->position(), sceneObject()->rotation())) {
+        o->SetParent(sceneObject(), false);
+        o->setLocalPosition(Vector3(0.0f, -0.2f, 0.0f));
+        o->setLocalRotation(Quaternion::identity);
+        wheelDeflateParticles = ParticlesOf(o);
+      }
+    }
+  }
+
+  // The burst shoves the wheel sideways, one way or the other.
+  if (engine::Rigidbody* body = Rigid())
+    body->AddForceAtPosition(sceneObject()->right() * engine::Random::Range(-1.0f, 1.0f) * 30.0f,
+                             sceneObject()->position(), engine::ForceMode::Acceleration);
+}
+
+void Wheel_Colliders::Inflate() {
+  if (!deflated) return;
+  deflated = false;
+  if (engine::WheelCollider* wc = WheelCollider())
+    if (defRadius != -1.0f) wc->radius = defRadius;
+  PlayOneShot(InflateAudio(), 5.0f, 50.0f, 1.0f);
+}
+
+// --- what the controller hands over ---------------------------------------------------------------
+
+void Wheel_Colliders::ApplyMotorTorque(float torque) {
+  TractorController* c = CarController();
+  engine::WheelCollider* wc = WheelCollider();
+  if (!c || !wc) return;
+  if (c->TCS) {
+    const GroundMaterialFrictions* ground = Ground(groundIndex);
+    const float groundSlip = ground ? ground->slip : 0.0f;
+    torque = TractionControl(torque, wc->rpm(), wheelSlipAmountForward, groundSlip, c->TCSStrength, c->TCSAct);
+  }
+  if (CheckOvertorque()) torque = 0.0f;
+  wc->motorTorque = Mathf::Abs(torque) > 1.0f ? torque : 0.0f;
+}
+
+void Wheel_Colliders::ApplyBrakeTorque(float torque) {
+  TractorController* c = CarController();
+  engine::WheelCollider* wc = WheelCollider();
+  if (!c || !wc) return;
+  if (c->ABS && c->handbrakeInput <= 0.1f) torque = AntiLock(torque, wheelHit.forwardSlip, c->ABSThreshold, c->ABSAct);
+  // The collider takes no negative brake torque.
+  wc->brakeTorque = Mathf::Abs(torque) > 1.0f ? Mathf::Max(torque, 0.0f) : 0.0f;
+}
+
+void Wheel_Colliders::ApplySteering(float steerInput, float angle) {
+  if (engine::WheelCollider* wc = WheelCollider()) wc->steerAngle = SteerAngle(steerInput, angle, RightOfCentre(), toe);
+}
+
+bool Wheel_Colliders::CheckOvertorque() {
+  TractorController* c = CarController();
+  return c && c->CheckOvertorque();
+}
+
+bool Wheel_Colliders::IsSkidding() {
+  TractorController* c = CarController();
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  if (!c || !ground) return false;
+  for (Wheel_Colliders* w : c->AllWheelColliders())
+    if (w && w->totalSlip > ground->slip) return true;
+  return false;
+}
+
+}  // namespace game

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Ref.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Vector3.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/WheelCollider.h"
+#include "platform/scene/Prefab.h"
+#include "vehicle/GroundIndex.h"
+#include "vehicle/VMX_Core.h"
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+class ParticleSystem;
+class Rigidbody;
+class Terrain;
+}  // namespace engine
+
+namespace game {
+
+class TractorController;
+class VMX_GroundMaterials;
+
+// One wheel of a vehicle. Sits on the object of a physics wheel collider below the vehicle and owns
+// everything of that wheel: the model's pose, ground detection, tyre friction per ground, slip, skid
+// marks, ground particles, skid and bump sounds, flat tyres, its share of the stability control, and
+// the final motor torque, brake torque and steer angle the controller hands it.
+//
+// Set-up in code (as a prefab would): the vehicle root carries Rigidbody + TractorController; each
+// wheel is a child object with engine::WheelCollider and Wheel_Colliders; the controller gives each
+// wheel its model (wheelModel) on creation.
+class Wheel_Colliders : public VMX_Core {
+ public:
+  Wheel_Colliders();
+  ~Wheel_Colliders() override;
+
+  // --- cached neighbours (found on first use) --------------------------------------------------
+  TractorController* CarController();
+  engine::WheelCollider* WheelCollider();
+  engine::Rigidbody* Rigid();
+
+  // --- editor-set values and state -------------------------------------------------------------
+  engine::Ref<engine::SceneObject> wheelModel;  // replaced on start by its pivot
+  engine::WheelHit wheelHit;
+  bool isGrounded = false;
+  int groundIndex = 0;
+
+  bool alignWheel = true;
+  bool drawSkid = true;
+
+  engine::Vector3 wheelPosition{0, 0, 0};
+  engine::Quaternion wheelRotation = engine::Quaternion::identity;
+
+  bool canPower = false;
+  float powerMultiplier = 1.0f;
+  bool canSteer = false;
+  float steeringMultiplier = 1.0f;
+  bool canBrake = false;
+  float brakingMultiplier = 1.0f;
+  bool canHandbrake = false;
+  float handbrakeMultiplier = 1.0f;
+
+  float wheelWidth = 0.275f;   // skid-mark width
+  float wheelOffset = 0.0f;    // held for the customisation panel
+  float wheelRPM2Speed = 0.0f;  // km/h, never negative
+
+  float camber = 0.0f;
+  float caster = 0.0f;
+  float toe = 0.0f;
+
+  int lastSkidmark = -1;
+
+  float wheelSlipAmountForward = 0.0f;
+  float wheelSlipAmountSideways = 0.0f;
+  float totalSlip = 0.0f;
+
+  engine::WheelFrictionCurve forwardFrictionCurve;
+  engine::WheelFrictionCurve sidewaysFrictionCurve;
+  engine::WheelFrictionCurve forwardFrictionCurve_Org;
+  engine::WheelFrictionCurve sidewaysFrictionCurve_Org;
+
+  engine::Ref<engine::AudioSource> audioSource;  // skid sound
+  std::shared_ptr<engine::AudioClip> audioClip;  // of the current ground
+  float audioVolume = 1.0f;
+
+  std::vector<engine::Ref<engine::ParticleSystem>> allWheelParticles;  // one per ground material
+
+  float tractionHelpedSidewaysStiffness = 1.0f;
+
+  float minForwardStiffness = 0.9f;
+  float maxForwardStiffness = 1.0f;
+  float minSidewaysStiffness = 0.5f;
+  float maxSidewaysStiffness = 1.0f;
+
+  float bumpForce = 0.0f;
+  float oldForce = 0.0f;
+
+  float RotationValue = 0.0f;
+
+  bool deflated = false;
+  float deflateRadiusMultiplier = 0.8f;
+  float deflatedStiffnessMultiplier = 0.5f;
+  float defRadius = -1.0f;
+
+  engine::Ref<engine::AudioSource> flatSource;
+  engine::Ref<engine::ParticleSystem> wheelDeflateParticles;
+
+  // --- settings accessors ----------------------------------------------------------------------
+  std::shared_ptr<engine::AudioClip> DeflateAudio() const;
+  std::shared_ptr<engine::AudioClip> InflateAudio() const;
+  std::shared_ptr<engine::AudioClip> FlatAudio() const;
+  // The flat-tyre effect template (instantiated on the first Deflate into wheelDeflateParticles).
+  engine::Prefab WheelDeflateParticles() const;
+
+  // --- operations ------------------------------------------------------------------------------
+  void ApplyMotorTorque(float torque);
+  void ApplyBrakeTorque(float torque);
+  void ApplySteering(float steerInput, float angle);
+  void UpdateWheelFrictions();
+  void Deflate();
+  void Inflate();
+  bool IsSkidding();
+  bool CheckOvertorque();
+  static engine::Vector3 ConvertToSplatMapCoordinate(const engine::Terrain* terrain, const engine::Vector3& playerPos);
+  static engine::WheelFrictionCurve SetFrictionCurves(const engine::WheelFrictionCurve& curve, float extremumSlip,
+                                                      float extremumValue, float asymptoteSlip, float asymptoteValue);
+
+  // --- the rules, callable on their own --------------------------------------------------------
+  // Steer angle of a wheel for a steer input and lock: the inside wheel of the turn steers further
+  // (Ackermann), toe added on the left and taken off on the right.
+  static float SteerAngle(float steerInput, float angle, bool rightOfCentre, float toe);
+  // Anti-lock: releases the brake (returns 0, active true) while the wheel's forward slip reaches
+  // the threshold under any real brake torque.
+  static float AntiLock(float torque, float forwardSlip, float threshold, bool& active);
+  // Traction control: cuts the motor torque of a wheel spinning beyond the ground's slip threshold.
+  static float TractionControl(float torque, float colliderRpm, float forwardSlip, float groundSlip, float strength,
+                               bool& active);
+  // Forward and sideways stiffness for a ground's stiffnesses and the wheel's state.
+  static void GroundStiffness(float groundForward, float groundSideways, bool canHandbrake, float handbrakeInput,
+                              float tractionHelped, bool deflated, float deflatedMultiplier, float& forward,
+                              float& sideways);
+  // Drift model: grip falls with the square of the sideways speed and with brake slip.
+  struct DriftBounds {
+    float minForward = 0.9f, maxForward = 1.0f, minSideways = 0.5f, maxSideways = 1.0f;
+  };
+  static void DriftFrictions(engine::WheelFrictionCurve& forward, engine::WheelFrictionCurve& sideways,
+                             const engine::WheelFrictionCurve& forwardOrg, const engine::WheelFrictionCurve& sidewaysOrg,
+                             float sidewaysVelocity, float forwardSlip, const DriftBounds& bounds);
+  // Ground index under a wheel: a listed collider material first, then the texture layer of an
+  // indexed terrain of that material (highest layer with any weight), else 0.
+  static int FindGroundIndex(const VMX_GroundMaterials& materials, bool grounded, const engine::WheelHit& hit,
+                             const engine::Vector3& wheelPos, const std::vector<IndexedTerrain>* terrains);
+
+  // --- hooks -----------------------------------------------------------------------------------
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  // The per-step pieces, in the order FixedUpdate runs them.
+  void DetectGround();
+  void UpdateFrictions();
+  void UpdateSlip();
+  void UpdateSkidmarks();
+  void UpdateParticles();
+  void UpdateSounds();
+  void UpdateFlatTyre();
+  void UpdateStabilityBrake();
+  void AlignWheel();
+
+ private:
+  void ResetWheelState();
+  void CreatePivot();
+  void SetDefaultRoles();
+  void CreateSkidSound();
+  void CreateGroundParticles();
+  void PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
+                   float volume);
+  bool RightOfCentre() const;
+
+  engine::Ref<TractorController> carController_;
+  engine::Ref<engine::WheelCollider> wheelCollider_;
+  engine::Ref<engine::Rigidbody> rigid_;
+  engine::Event<>::Token behaviorToken_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,219 @@
+#include <cmath>
+
+#include "physics/PhysicsFixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::ForceMode;
+
+TEST(Rigidbody, DroppedBoxComesToRestOnTheGround) {
+  PhysicsScene s;
+  Ground("Ground", {20, 1, 20});
+  SceneObject* box = Box("Box", {0, 3, 0}, {1, 1, 1}, 10);
+  auto* rb = box->GetComponent<engine::Rigidbody>();
+  s.StepSeconds(4);
+  EXPECT_NEAR(box->position().y, 0.5f, 0.02f);
+  EXPECT_LT(rb->velocity().magnitude(), 0.01f);
+  EXPECT_LT(Quaternion::Angle(box->rotation(), Quaternion::identity), 1.0f);
+  EXPECT_TRUE(rb->IsSleeping());  // at rest long enough to sleep with the default threshold
+}
+
+TEST(Rigidbody, FastSmallBodyDoesNotTunnelThroughThinFloorWithContinuousDetection) {
+  PhysicsScene s;
+  Ground("Floor", {10, 0.05f, 10});
+  SceneObject* ball = SceneObject::Create("Ball");
+  ball->setPosition({0, 5, 0});
+  ball->AddComponent<engine::SphereCollider>()->setRadius(0.1f);
+  auto* rb = ball->AddComponent<engine::Rigidbody>();
+  rb->collisionDetectionMode = engine::CollisionDetectionMode::Continuous;
+  rb->setVelocity({0, -50, 0});  // a metre per step, ten times its size
+  s.StepSeconds(1);
+  EXPECT_GT(ball->position().y, 0.0f);
+  EXPECT_LT(ball->position().y, 0.5f);
+}
+
+// Each force mode once, on a 2 kg sphere (I = 0.4 m r^2 = 0.2 kg m^2) in zero gravity, one 0.02 s step.
+struct ModeCase {
+  ForceMode mode;
+  float dv;  // expected velocity change for a 4 N-ish push
+  float dw;  // expected angular velocity change for a 4 N*m-ish twist
+};
+
+class ForceModes : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(ForceModes, ChangeVelocityAsTheirUnitsSay) {
+  const ModeCase c = GetParam();
+  PhysicsScene s;
+  SceneObject* o = SceneObject::Create("Ball");
+  o->AddComponent<engine::SphereCollider>()->setRadius(0.5f);
+  auto* rb = o->AddComponent<engine::Rigidbody>();
+  rb->setMass(2);
+  rb->useGravity = false;
+  rb->angularDrag = 0;
+  rb->maxAngularVelocity = 100;
+  s.Step();
+  EXPECT_NEAR(rb->inertiaTensor().x, 0.2f, 1e-4f);
+  rb->AddForce({4, 0, 0}, c.mode);
+  rb->AddTorque({0, 4, 0}, c.mode);
+  s.Step();
+  EXPECT_NEAR(rb->velocity().x, c.dv, 1e-4f * std::max(1.0f, c.dv));
+  EXPECT_NEAR(rb->angularVelocity().y, c.dw, 1e-4f * std::max(1.0f, c.dw));
+  s.Step();  // nothing is left over for the next step
+  EXPECT_NEAR(rb->velocity().x, c.dv, 1e-4f * std::max(1.0f, c.dv));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rigidbody, ForceModes,
+                         ::testing::Values(ModeCase{ForceMode::Force, 4.0f / 2 * 0.02f, 4.0f / 0.2f * 0.02f},
+                                           ModeCase{ForceMode::Acceleration, 4.0f * 0.02f, 4.0f * 0.02f},
+                                           ModeCase{ForceMode::Impulse, 4.0f / 2, 4.0f / 0.2f},
+                                           ModeCase{ForceMode::VelocityChange, 4.0f, 4.0f}));
+
+TEST(Rigidbody, ForceAtPositionPushesAndTurns) {
+  PhysicsScene s;
+  SceneObject* o = SceneObject::Create("Ball");
+  o->AddComponent<engine::SphereCollider>()->setRadius(0.5f);
+  auto* rb = o->AddComponent<engine::Rigidbody>();
+  rb->setMass(2);
+  rb->useGravity = false;
+  rb->angularDrag = 0;
+  s.Step();
+  // 1 N*s forward applied 1 m to the right: forward velocity 0.5, yaw rate towards the left.
+  rb->AddForceAtPosition({0, 0, 1}, {1, 0, 0}, ForceMode::Impulse);
+  s.Step();
+  EXPECT_NEAR(rb->velocity().z, 0.5f, 1e-4f);
+  EXPECT_NEAR(rb->angularVelocity().y, Vector3::Cross({1, 0, 0}, {0, 0, 1}).y / 0.2f, 1e-3f);
+}
+
+TEST(Rigidbody, DragSlowsAsOneOverOnePlusDragTimesStep) {
+  PhysicsScene s;
+  SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);
+  auto* rb = o->GetComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  rb->drag = 2.0f;
+  s.Step();
+  rb->setVelocity({10, 0, 0});
+  s.Step();
+  EXPECT_NEAR(rb->velocity().x, 10.0f / (1.0f + 2.0f * 0.02f), 1e-4f);
+  // Falling with drag settles at g / drag.
+  rb->useGravity = true;
+  rb->setVelocity(Vector3::zero);
+  s.StepSeconds(10);
+  EXPECT_NEAR(rb->velocity().y, -9.81f / 2.0f, 0.01f);
+}
+
+TEST(Rigidbody, AngularVelocityIsClampedToItsMaximum) {
+  PhysicsScene s;
+  SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);
+  auto* rb = o->GetComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  rb->maxAngularVelocity = 7.0f;
+  s.Step();
+  rb->AddTorque({0, 0, 100}, ForceMode::VelocityChange);
+  s.Step();
+  EXPECT_NEAR(rb->angularVelocity().magnitude(), 7.0f, 1e-3f);
+}
+
+TEST(Rigidbody, InertiaAndCentreOfMassComeFromTheColliders) {
+  PhysicsScene s;
+  SceneObject* o = SceneObject::Create("Body");
+  o->AddComponent<engine::BoxCollider>()->setSize({2, 1, 4});
+  auto* rb = o->AddComponent<engine::Rigidbody>();
+  rb->setMass(12);
+  rb->useGravity = false;
+  s.Step();
+  // m/12 (b^2 + c^2) about each axis.
+  EXPECT_NEAR(rb->inertiaTensor().x, 1 + 16, 1e-3f);
+  EXPECT_NEAR(rb->inertiaTensor().y, 4 + 16, 1e-3f);
+  EXPECT_NEAR(rb->inertiaTensor().z, 4 + 1, 1e-3f);
+  // A second, equal-volume box on a child 2 m up moves the centre of mass half way.
+  SceneObject* top = SceneObject::Create("Top", o);
+  top->setLocalPosition({0, 2, 0});
+  top->AddComponent<engine::BoxCollider>()->setSize({2, 1, 4});
+  s.Step();
+  EXPECT_NEAR(rb->centerOfMass().y, 1.0f, 1e-4f);
+  EXPECT_NEAR(rb->worldCenterOfMass().y, 1.0f, 1e-4f);
+}
+
+TEST(Rigidbody, MovingTheCentreOfMassKeepsThePoseAndTurnsAboutTheNewPoint) {
+  PhysicsScene s;
+  SceneObject* o = Box("Body", {3, 2, 1}, {1, 1, 1}, 5);
+  auto* rb = o->GetComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  rb->angularDrag = 0;
+  s.Step();
+  for (int i = 0; i < 5; ++i) {
+    rb->setCenterOfMass({0.2f * i, 0, 0});
+    s.Step();
+    EXPECT_NEAR(Vector3::Distance(o->position(), {3, 2, 1}), 0.0f, 1e-5f) << "step " << i;
+  }
+  const Vector3 pivot = rb->worldCenterOfMass();
+  rb->setAngularVelocity({0, 2, 0});
+  s.StepSeconds(1);
+  EXPECT_GT(Quaternion::Angle(o->rotation(), Quaternion::identity), 90.0f);
+  EXPECT_NEAR(Vector3::Distance(rb->worldCenterOfMass(), pivot), 0.0f, 1e-3f);
+  EXPECT_NEAR(Vector3::Distance(o->position(), pivot), 0.8f, 1e-3f);
+}
+
+TEST(Rigidbody, KinematicBodyFollowsItsObjectAndPushesDynamicBodies) {
+  PhysicsScene s;
+  Ground("Ground", {40, 1, 40});
+  SceneObject* pusher = Box("Pusher", {-3, 0.5f, 0}, {1, 1, 1}, 1);
+  auto* kin = pusher->GetComponent<engine::Rigidbody>();
+  kin->setIsKinematic(true);
+  SceneObject* crate = Box("Crate", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  s.Step();
+  for (int i = 0; i < 100; ++i) {
+    pusher->setPosition(pusher->position() + Vector3(0.05f, 0, 0));  // 2.5 m/s
+    s.Step();
+  }
+  EXPECT_NEAR(pusher->position().x, 2.0f, 1e-4f);
+  EXPECT_NEAR(kin->velocity().x, 2.5f, 1e-3f);
+  EXPECT_NEAR(pusher->position().y, 0.5f, 1e-5f);  // gravity does not touch it
+  EXPECT_GT(crate->position().x, 2.9f);           // shoved ahead of it
+}
+
+TEST(Rigidbody, InterpolationKeepsTheLastTwoPoses) {
+  PhysicsScene s;
+  SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);
+  auto* rb = o->GetComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  s.Step();
+  rb->setVelocity({1, 0, 0});
+  s.Step(2);
+  EXPECT_NEAR(rb->previousPosition().x, 0.02f, 1e-5f);
+  EXPECT_NEAR(o->position().x, 0.04f, 1e-5f);
+  EXPECT_NEAR(rb->interpolatedPosition(0.5f).x, 0.03f, 1e-5f);
+}
+
+TEST(Rigidbody, SleepAndWakeUp) {
+  PhysicsScene s;
+  SceneObject* o = Box("Box", {0, 5, 0}, {1, 1, 1}, 1);
+  auto* rb = o->GetComponent<engine::Rigidbody>();
+  s.Step();
+  rb->Sleep();
+  EXPECT_TRUE(rb->IsSleeping());
+  const float y = o->position().y;
+  s.Step(10);
+  EXPECT_EQ(o->position().y, y);  // a sleeping body does not fall
+  EXPECT_EQ(rb->velocity().y, 0.0f);
+  rb->AddForce({0, 1, 0});
+  s.Step();
+  EXPECT_FALSE(rb->IsSleeping());
+  s.Step(10);
+  EXPECT_LT(o->position().y, y);
+}
+
+TEST(Rigidbody, TeleportingTheObjectMovesTheBody) {
+  PhysicsScene s;
+  Ground("Ground", {20, 1, 20});
+  SceneObject* o = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  s.StepSeconds(1);
+  o->setPosition({5, 3, 0});
+  s.StepSeconds(2);
+  EXPECT_NEAR(o->position().x, 5.0f, 0.01f);
+  EXPECT_NEAR(o->position().y, 0.5f, 0.02f);
+}
+
+}  // namespace
+}  // namespace physics_test
