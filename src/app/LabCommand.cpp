@@ -11,15 +11,21 @@
 #include "app/GameHost.h"
 #include "app/LabScript.h"
 #include "app/SvgPlot.h"
+#include "camera/TractorCamera.h"
 #include "content/TestTracks.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "platform/core/Time.h"
+#include "platform/input/InputActionAsset.h"
+#include "platform/input/InputDevices.h"
+#include "platform/render/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/WheelCollider.h"
 #include "vehicle/TractorController.h"
 #include "vehicle/VMX_Inputs.h"
 #include "vehicle/Wheel_Colliders.h"
+#include "vehicle_scene/TractorSceneManager.h"
+#include "vehicle_scene/VMX_InputManager.h"
 
 namespace furrow {
 
@@ -36,16 +42,21 @@ struct TraceRow {
   bool ABSAct, TCSAct, ESPAct, isGrounded;
   Vector3 pos;
   float yaw;
+  // with --camera
+  int cameraMode;
+  Vector3 cam;
+  float camYaw, camPitch, fov, TPSDistance, TPSHeight;
 };
 
 const char* kHeader =
     "t,speed,engineRPM,currentGear,direction,NGear,changingGear,clutchInput,throttleInput,brakeInput,steerInput,"
     "handbrakeInput,steerAngle,wheelSteerAngle,ABSAct,TCSAct,ESPAct,isGrounded,x,y,z,yaw";
+const char* kCameraHeader = ",cameraMode,camX,camY,camZ,camYaw,camPitch,fov,TPSDistance,TPSHeight";
 
 // Takes one row after every physics step, once the bodies have moved.
 class LabTracer : public engine::EngineSystem {
  public:
-  explicit LabTracer(game::TractorController* car) : car_(car) {}
+  LabTracer(game::TractorController* car, game::TractorCamera* camera) : car_(car), camera_(camera) {}
   void PhysicsCallbacks() override {
     game::TractorController* c = car_.get();
     if (!c) return;
@@ -71,18 +82,31 @@ class LabTracer : public engine::EngineSystem {
     r.isGrounded = c->isGrounded;
     r.pos = c->sceneObject()->position();
     r.yaw = c->sceneObject()->eulerAngles().y;
+    if (game::TractorCamera* cam = camera_.get()) {
+      r.cameraMode = static_cast<int>(cam->cameraMode);
+      r.TPSDistance = cam->TPSDistance;
+      r.TPSHeight = cam->TPSHeight;
+      if (engine::Camera* view = cam->actualCamera.get()) {
+        r.cam = view->sceneObject()->position();
+        const Vector3 e = view->sceneObject()->eulerAngles();
+        r.camYaw = e.y;
+        r.camPitch = e.x > 180.0f ? e.x - 360.0f : e.x;
+        r.fov = view->fieldOfView;
+      }
+    }
     rows.push_back(r);
   }
   std::vector<TraceRow> rows;
 
  private:
   engine::Ref<game::TractorController> car_;
+  engine::Ref<game::TractorCamera> camera_;
 };
 
-bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows) {
+bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows, bool camera) {
   std::ofstream out(file, std::ios::trunc);
   if (!out) return false;
-  out << kHeader << "\n";
+  out << kHeader << (camera ? kCameraHeader : "") << "\n";
   char buf[512];
   for (const auto& r : rows) {
     std::snprintf(buf, sizeof buf,
@@ -90,7 +114,14 @@ bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows) {
                   r.speed, r.engineRPM, r.currentGear, r.direction, r.NGear, r.changingGear, r.clutch, r.throttle,
                   r.brake, r.steer, r.handbrake, r.steerAngle, r.wheelSteer, r.ABSAct, r.TCSAct, r.ESPAct,
                   r.isGrounded, r.pos.x, r.pos.y, r.pos.z, r.yaw);
-    out << buf;
+    std::string line = buf;
+    if (camera) {
+      std::snprintf(buf, sizeof buf, ",%d,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.4f\n", r.cameraMode, r.cam.x, r.cam.y,
+                    r.cam.z, r.camYaw, r.camPitch, r.fov, r.TPSDistance, r.TPSHeight);
+      line.pop_back();
+      line += buf;
+    }
+    out << line;
   }
   return static_cast<bool>(out);
 }
@@ -171,6 +202,16 @@ bool WritePlot(const std::string& file, const std::string& title, const std::vec
   return plot.Write(file, error);
 }
 
+// The keyboard control that drives an input action ("Change Camera" -> "<Keyboard>/c"); empty if none.
+std::string KeyboardControlOf(const std::string& actionName) {
+  const auto& asset = game::VMX_InputManager::inputActions;
+  engine::InputAction* action = asset ? asset->FindAction(actionName) : nullptr;
+  if (!action) return {};
+  for (const auto& b : action->bindings())
+    if (b.path().rfind("<Keyboard>/", 0) == 0) return b.path();
+  return {};
+}
+
 }  // namespace
 
 void AddLabCommand(CLI::App& app, LabOptions& o) {
@@ -212,13 +253,34 @@ int RunLab(const LabOptions& o) {
     std::fprintf(stderr, "furrow lab: no vehicle named \"%s\" in tractors.json\n", o.vehicle.c_str());
     return 2;
   }
+  LabKeyScript keys;
+  if (!o.keys.empty()) {
+    auto k = LabKeyScript::Load(o.keys, error);
+    if (!k) {
+      std::fprintf(stderr, "furrow lab: %s\n", error.c_str());
+      return 2;
+    }
+    keys = *k;
+  }
   const double seconds = o.seconds >= 0 ? o.seconds : (o.inputs.empty() ? 30.0 : script.lastTime() + 5.0);
+  const bool services = o.camera || !o.keys.empty();
 
   GameHost host;
   if (!host.Boot({{}, false})) return 1;
   engine::PhysicsWorld physics(host.world());
   game::TractorController* car = nullptr;
+  game::TractorCamera* camera = nullptr;
   host.scenes().Register(100, [&] {
+    if (services) {
+      // The driving scene's services: registry, input and, when asked, the camera rig.
+      game::TractorSceneManager::Instance();
+      game::VMX_InputManager::Instance();
+    }
+    if (o.camera) {
+      engine::SceneObject* rig = engine::SceneObject::Create("TractorCamera");
+      camera = rig->AddComponent<game::TractorCamera>();
+      camera->BuildRig();
+    }
     game::TrackInfo track = game::BuildTrack(kind);
     engine::SceneObject* tractor = game::BuildTractor(*spec);
     tractor->setPosition(track.start + Vector3(0, 0.25f, 0));
@@ -228,13 +290,22 @@ int RunLab(const LabOptions& o) {
   if (!car) return 1;
   auto inputs = std::make_shared<game::VMX_Inputs>();
   car->OverrideInputs(inputs);
-  LabTracer tracer(car);
+  LabTracer tracer(car, camera);
   host.world().AddSystem(&tracer);
 
   // One frame per physics step, so every input row reaches the vehicle before its step.
   const float dt = engine::Time::fixedDeltaTime;
   const long frames = static_cast<long>(seconds / dt + 0.5);
+  double lastKeyTime = -1.0;
   for (long i = 0; i < frames; ++i) {
+    for (const LabKeyEvent& e : keys.Between(lastKeyTime, engine::Time::time)) {
+      const std::string control = KeyboardControlOf(e.action);
+      if (control.empty())
+        std::fprintf(stderr, "furrow lab: no keyboard binding for action \"%s\"\n", e.action.c_str());
+      else
+        engine::InputDevices::current().SetControl(control, e.press ? 1.0f : 0.0f);
+    }
+    lastKeyTime = engine::Time::time;
     const LabInputRow row = script.At(engine::Time::time);
     inputs->throttleInput = row.throttle;
     inputs->brakeInput = row.brake;
@@ -244,7 +315,7 @@ int RunLab(const LabOptions& o) {
   }
   host.world().RemoveSystem(&tracer);
 
-  if (!WriteTrace(o.trace, tracer.rows)) {
+  if (!WriteTrace(o.trace, tracer.rows, camera != nullptr)) {
     std::fprintf(stderr, "furrow lab: cannot write %s\n", o.trace.c_str());
     return 1;
   }

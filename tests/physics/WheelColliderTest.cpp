@@ -240,6 +240,8 @@ TEST(WheelCollider, NonFiniteInputsAreIgnored) {
   v.body->AddForce({nan, 0, 0});
   v.body->setVelocity({nan, 0, 0});
   s.StepSeconds(1);
+  v.root->setPosition({nan, 0, 0});
+  s.Step();
   const Vector3 p = v.root->position();
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
   EXPECT_TRUE(std::isfinite(v.fl().rpm()));

@@ -14,6 +14,10 @@ PhysicsWorld* gCurrent = nullptr;
 
 PhysicsPose PoseOf(const SceneObject* o) { return {o->position(), o->rotation()}; }
 
+bool Finite(const PhysicsPose& p) {
+  return std::isfinite(p.position.x + p.position.y + p.position.z + p.rotation.x + p.rotation.y + p.rotation.z + p.rotation.w);
+}
+
 // Pose of `child` in the frame of `parent`, both unscaled world poses.
 PhysicsPose Relative(const PhysicsPose& parent, const PhysicsPose& child) {
   const Quaternion inv = Quaternion::Inverse(parent.rotation);
@@ -466,7 +470,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
   for (Collider::Impl* c : colliders) {
     if (!c->object || c->body) continue;
     const PhysicsPose p = PoseOf(c->sceneObject());
-    if (p.SameAs(c->lastPose)) continue;
+    if (p.SameAs(c->lastPose) || !Finite(p)) continue;
     c->lastPose = p;
     c->object->setWorldTransform(p.bt() * c->shapeOffset);
     dynamics->updateSingleAabb(c->object.get());
@@ -477,6 +481,12 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
     Rigidbody* owner = b->owner;
     SceneObject* o = b->sceneObject();
     PhysicsPose objPose = PoseOf(o);
+    if (!Finite(objPose) || (b->hasMoveTarget && !Finite(b->moveTarget))) {
+      // Game code put the object somewhere impossible: keep the body where it was.
+      b->hasMoveTarget = false;
+      o->SetPositionAndRotation(b->written.position, b->written.rotation);
+      objPose = b->written;
+    }
 
     rb->setAngularFactor(owner->freezeRotation ? 0.0f : 1.0f);
     const float sleepSpeed = std::sqrt(2.0f * std::max(0.0f, owner->sleepThreshold));

@@ -10,6 +10,10 @@
 
 namespace engine {
 
+namespace {
+bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
 // --- Rigidbody::Impl -----------------------------------------------------------------------------
 
 Rigidbody::Impl::~Impl() {
@@ -99,10 +103,6 @@ Vector3 Rigidbody::worldCenterOfMass() const {
 Vector3 Rigidbody::inertiaTensor() const { return impl_->unitInertia * impl_->mass; }
 
 Vector3 Rigidbody::velocity() const { return impl_->rb ? FromBt(impl_->rb->getLinearVelocity()) : impl_->velocity; }
-
-namespace {
-bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-}  // namespace
 
 void Rigidbody::setVelocity(const Vector3& v) {
   if (!FiniteVector(v)) return;
