@@ -1,7 +1,8 @@
 // Physics step cost: our wheel-collider vehicle against Bullet's own ray-cast vehicle built from the
 // same chassis, mass, wheel positions, radius and suspension on the same heightfield, plus a busy
 // scene of eight vehicles among 500 field-patch triggers. The last line printed is the median
-// step-cost ratio of the two single vehicles.
+// step-cost ratio of the two single vehicles. A full tractor (controller, every assist) is measured
+// against the bare wheel vehicle too.
 
 #include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -26,6 +27,10 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
+#include "content/TractorCatalog.h"
+#include "content/TractorPrefab.h"
+#include "vehicle/TractorController.h"
+#include "vehicle/VMX_Inputs.h"
 
 namespace {
 
@@ -228,9 +233,35 @@ void BM_EightVehiclesAnd500Triggers(benchmark::State& state) {
   for (auto _ : state) scene.Step();
 }
 
+// One whole frame of a full tractor per physics step: controller passes, wheels with every assist,
+// skid marks and effects, then the physics step itself.
+void BM_TractorControllerStep(benchmark::State& state) {
+  OurScene scene;
+  auto catalog = game::TractorCatalog::Instance();
+  const game::TractorSpec* spec = catalog ? catalog->Find("reference") : nullptr;
+  if (!spec) {
+    state.SkipWithError("no reference tractor in tractors.json");
+    return;
+  }
+  engine::Time::fixedDeltaTime = kStep;
+  SceneObject* root = game::BuildTractor(*spec);
+  root->setPosition({0, scene.GroundY(0, 0) + 0.3f, 0});
+  auto* car = root->GetComponent<game::TractorController>();
+  car->ABS = car->TCS = car->ESP = true;
+  car->steeringHelper = car->tractionHelper = car->angularDragHelper = true;
+  auto inputs = std::make_shared<game::VMX_Inputs>();
+  inputs->throttleInput = 0.6f;
+  inputs->steerInput = 0.3f;  // circles, like the bare vehicle
+  car->OverrideInputs(inputs);
+  for (int i = 0; i < 200; ++i) scene.world->Step(kStep);
+  for (auto _ : state) scene.world->Step(kStep);
+  state.counters["speed_km_h"] = car->speed;
+}
+
 constexpr int kRepetitions = 7;
 BENCHMARK(BM_WheelVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TractorControllerStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EightVehiclesAnd500Triggers)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
 // Prints as usual and keeps each benchmark's median real time (microseconds).
@@ -258,6 +289,8 @@ int main(int argc, char** argv) {
   if (const double busy = reporter.medians["BM_EightVehiclesAnd500Triggers"]; busy > 0)
     std::printf("eight vehicles and 500 triggers: %.1f us per physics step, %.2f %% of a 16.7 ms frame\n", busy,
                 100.0 * busy / 16667.0);
+  if (const double full = reporter.medians["BM_TractorControllerStep"]; full > 0 && ours > 0)
+    std::printf("tractor-controller/wheel-vehicle step cost ratio: %.3f (%.1f us per step)\n", full / ours, full);
   std::printf("wheel-vehicle/raycast-vehicle step cost ratio: %.3f\n", theirs > 0 ? ours / theirs : 0.0);
   return 0;
 }
