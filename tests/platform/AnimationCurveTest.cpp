@@ -14,7 +14,7 @@ struct EvalCase {
   float time, expected;
 };
 
-// The controller's default steering curve (speed km/h -> max steer angle), Part 1.2:
+// The controller's default steering curve (speed km/h -> max steer angle):
 // (0, 40, in 0, out -0.3), (120, 10, in -0.115, out -0.1), (200, 7, in 0, out 0).
 // Hand-worked Hermite values, with s the fraction through the segment and dt its length:
 //   value = h00 v0 + h10 (out0 dt) + h01 v1 + h11 (in1 dt),
