@@ -8,6 +8,7 @@
 
 #include "app/GameHost.h"
 #include "app/LabCommand.h"
+#include "app/PlayCommand.h"
 #include "content/Scenes.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
@@ -65,7 +66,7 @@ int RunFurrow(int argc, char** argv) {
   std::string window = "1280x720";
   std::string screenshot;
   std::string sceneName;
-  bool touch = false, fullscreen = false;
+  bool touch = false, fullscreen = false, profile = false;
   auto* playCmd = app.add_subcommand("play", "Play the game in a window");
   playCmd->add_option("--scene", sceneName, "Scene to start in (index or name)");
   playCmd->add_option("--window", window, "Window size WxH");
@@ -74,6 +75,7 @@ int RunFurrow(int argc, char** argv) {
   playCmd->add_option("--data-dir", play.dataDir, "Folder for saved state");
   playCmd->add_option("--frames", play.frames, "Render this many frames, print fps and exit")->check(CLI::Range(0L, 1000000000L));
   playCmd->add_option("--screenshot", screenshot, "Write a PNG of the last frame");
+  playCmd->add_flag("--profile", profile, "Print the mean frame cost split into simulation and drawing");
 
   // --- lab -----------------------------------------------------------------------------------
   LabOptions lab;
@@ -95,16 +97,24 @@ int RunFurrow(int argc, char** argv) {
   if (runCmd->parsed()) return RunHeadless(run);
   if (app.got_subcommand("lab")) return RunLab(lab);
   if (playCmd->parsed()) {
-    std::fprintf(stderr, "furrow play: no window backend in this build yet; running the headless loop\n");
-    if (!sceneName.empty()) {
-      try {
-        play.scene = std::stoi(sceneName);
-      } catch (...) {
-        std::fprintf(stderr, "furrow: --scene: not a scene index: %s\n", sceneName.c_str());
-        return 2;
-      }
+    PlayOptions p;
+    p.scene = sceneName;
+    if (!ParseWindowSize(window, p.width, p.height)) {
+      std::fprintf(stderr, "furrow: --window: expected WxH, e.g. 1280x720 (see furrow --help)\n");
+      return 2;
     }
-    return RunHeadless(play);
+    int index = 0;
+    if (!sceneName.empty() && !ResolvePlayScene(sceneName, index)) {
+      std::fprintf(stderr, "furrow: --scene: unknown scene %s (see furrow --help)\n", sceneName.c_str());
+      return 2;
+    }
+    p.fullscreen = fullscreen;
+    p.touch = touch;
+    p.dataDir = play.dataDir;
+    p.frames = play.frames;
+    p.screenshot = screenshot;
+    p.profile = profile;
+    return RunPlay(p);
   }
   return 2;
 }

@@ -1,5 +1,6 @@
 #include "content/TractorPrefab.h"
 
+#include "content/TractorVisuals.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -95,6 +96,7 @@ SceneObject* BuildTractor(const TractorSpec& spec, SceneObject* parent) {
   if (spec.brakeTorque) car->brakeTorque = *spec.brakeTorque;
   if (spec.steerAngle) car->steerAngle = *spec.steerAngle;
   if (spec.drive) car->wheelTypeChoise = DriveOf(*spec.drive);
+  AddTractorVisuals(root, spec);
   return root;
 }
 

@@ -39,8 +39,11 @@ TEST_F(CameraTest, OnFlatGroundTheChaseViewSettlesBehindTheTractorAtItsFocusedDi
   w.StepSeconds(5.0);
 
   ASSERT_EQ(rig->cameraTarget.playerVehicle.get(), car);
-  EXPECT_FLOAT_EQ(rig->TPSDistance, 7.0f);
-  EXPECT_FLOAT_EQ(rig->TPSHeight, 1.625f);
+  // The tractor's own looks may reach a little further than the drawn body; the measure decides.
+  const float E = TractorCamera::SizeMeasure(tractor);
+  EXPECT_GE(E, 2.5f);
+  EXPECT_NEAR(rig->TPSDistance, 2.8f * E, 1e-4f);
+  EXPECT_NEAR(rig->TPSHeight, 0.65f * E, 1e-4f);
   EXPECT_TRUE(car->isGrounded);
 
   const Vector3 a = tractor->eulerAngles();

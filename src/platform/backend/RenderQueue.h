@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backend/TerrainMesher.h"
+#include "platform/core/Color.h"
+#include "platform/core/Matrix4x4.h"
+#include "platform/core/Quaternion.h"
+#include "platform/core/Vector3.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace engine {
+
+class World;
+class SceneObject;
+class TerrainData;
+
+// One drawn copy of a mesh: where it is and a sphere around it for culling.
+struct DrawInstance {
+  Matrix4x4 model;
+  Vector3 center;  // world-space bounding sphere
+  float radius = 0.0f;
+};
+
+// Everything drawn with one mesh, one material and one set of shadow flags: one instanced call.
+struct DrawBatch {
+  std::shared_ptr<Mesh> mesh;
+  std::shared_ptr<Material> material;
+  std::shared_ptr<TextureImage> texture;  // terrains: blended layer colours
+  bool castShadows = true;
+  bool receiveShadows = true;
+  std::vector<DrawInstance> instances;
+};
+
+// The view being drawn, taken from the main camera at its render pose.
+struct ViewInfo {
+  bool valid = false;  // false: no main camera, only the background is drawn
+  Vector3 position;
+  Quaternion rotation;
+  Matrix4x4 view;        // world to GL eye space
+  Matrix4x4 projection;  // GL clip space
+  float nearClip = 0.3f, farClip = 1000.0f;
+  float fieldOfView = 60.0f;
+  bool orthographic = false;
+  float orthographicSize = 5.0f;
+  float aspect = 1.0f;
+  CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+  Color background{0.19f, 0.30f, 0.47f, 1.0f};
+  int cullingMask = -1;
+};
+
+// The sun: the first directional light in the scene, else a default one.
+struct SunInfo {
+  bool fromScene = false;
+  Vector3 direction{0.3f, -0.8f, 0.5f};  // the way the light travels (world, unit)
+  Color color{1.0f, 0.96f, 0.88f, 1.0f};
+  float intensity = 1.0f;
+  bool shadows = true;
+};
+
+// Walks the active scene once per frame and sorts what it holds into draw batches. No graphics
+// calls happen here, so it runs (and is tested) without a window.
+class RenderQueue {
+ public:
+  // alpha is the physics interpolation fraction: bodies that interpolate are drawn between their
+  // last two physics poses, and their children with them.
+  void Collect(const World& world, float alpha, int pixelWidth, int pixelHeight);
+
+  const ViewInfo& view() const { return view_; }
+  const SunInfo& sun() const { return sun_; }
+  const std::vector<DrawBatch>& opaque() const { return opaque_; }
+  const std::vector<DrawBatch>& transparent() const { return transparent_; }
+  std::size_t instanceCount() const { return instanceCount_; }
+
+  // The render pose of an object collected this frame (its world matrix with interpolation).
+  // False when the object was not visited (inactive or not in the world).
+  bool RenderMatrix(const SceneObject* obj, Matrix4x4& out) const;
+
+ private:
+  struct BatchKey {
+    const Mesh* mesh;
+    const Material* material;
+    const TextureImage* texture;
+    bool cast, receive;
+    bool operator==(const BatchKey&) const = default;
+  };
+  struct BatchKeyHash {
+    std::size_t operator()(const BatchKey& k) const;
+  };
+  struct TerrainCache {
+    std::weak_ptr<TerrainData> data;
+    std::uint64_t fingerprint = 0;
+    TerrainSurface surface;
+    bool seen = false;
+  };
+
+  void Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha);
+  void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
+           const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model);
+  const TerrainSurface* SurfaceFor(const std::shared_ptr<TerrainData>& data);
+
+  ViewInfo view_;
+  SunInfo sun_;
+  const SceneObject* cameraObject_ = nullptr;
+  int cullingMask_ = -1;
+  std::vector<DrawBatch> opaque_, transparent_;
+  std::unordered_map<BatchKey, std::size_t, BatchKeyHash> opaqueIndex_, transparentIndex_;
+  std::unordered_map<const SceneObject*, Matrix4x4> poses_;
+  std::unordered_map<const TerrainData*, TerrainCache> terrains_;
+  std::size_t instanceCount_ = 0;
+};
+
+}  // namespace engine

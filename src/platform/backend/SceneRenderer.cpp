@@ -1,0 +1,574 @@
+#include "platform/backend/SceneRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "platform/app/Application.h"
+#include "platform/backend/GLMeshCache.h"
+#include "platform/backend/GLProgram.h"
+#include "platform/backend/RenderQueue.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSettings.h"
+
+namespace engine {
+
+namespace {
+
+// --- shaders ---------------------------------------------------------------------------------------
+// World space stays in the engine's left-handed axes; only the view matrix flips z for GL.
+
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uNormalOffset;
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vShadowPos;
+void main() {
+  mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+  vec4 wp = model * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+  vWorldPos = wp.xyz;
+  vNormal = n;
+  vUV = aUV;
+  vColor = aColor;
+  // Sampling the shadow map a little off the surface keeps lit faces free of self-shadow acne.
+  vShadowPos = uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0);
+  gl_Position = uViewProj * wp;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec4 vShadowPos;
+uniform vec4 uColor;
+uniform int uUseTexture;
+uniform sampler2D uTexture;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform float uSpecular;
+uniform int uShadows;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowDistance;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+
+// One lookup: the sampler's linear filter already blends the four nearest depth tests, which is
+// soft enough for a tractor and cheap enough for software rasterisers.
+float ShadowFactor() {
+  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+  return texture(uShadowMap, p);
+}
+
+void main() {
+  vec4 base = uColor * vColor;
+  if (uUseTexture != 0) base *= texture(uTexture, vUV);
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  float ndl = max(dot(n, uToLight), 0.0);
+  float dist = length(uCameraPos - vWorldPos);
+  float shadow = 1.0;
+  if (uShadows != 0 && ndl > 0.0) {
+    // Fade out towards the end of the shadowed range instead of stopping at a visible line.
+    shadow = mix(ShadowFactor(), 1.0, clamp((dist - 0.75 * uShadowDistance) / (0.25 * uShadowDistance), 0.0, 1.0));
+  }
+  // Sky light from above, a little bounce from the ground below.
+  vec3 ambient = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
+  vec3 toEye = normalize(uCameraPos - vWorldPos);
+  vec3 h = normalize(toEye + uToLight);
+  // x^32 by squaring: a tight highlight without pow().
+  float highlight = max(dot(n, h), 0.0);
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= highlight;
+  highlight *= ndl > 0.0 ? uSpecular : 0.0;
+  vec3 c = base.rgb * (ambient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow;
+  if (uFog != 0) {
+    float d = dist * uFogDensity;
+    c = mix(uFogColor, c, clamp(exp2(-1.442695 * d * d), 0.0, 1.0));
+  }
+  fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+uniform mat4 uLightViewProj;
+void main() {
+  gl_Position = uLightViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0));
+}
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+uniform vec3 uForward;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec3 vDir;
+void main() {
+  // One triangle over the whole screen, at the far plane.
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  vDir = uForward + p.x * uRight + p.y * uUp;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vDir;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+  vec3 d = normalize(vDir);
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.55)) : mix(uHorizon, uBottom, pow(-d.y, 0.35));
+  float s = max(dot(d, uToSun), 0.0);
+  c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.12);
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// --- math helpers ----------------------------------------------------------------------------------
+
+struct InstanceData {
+  float model[16];
+  float normal[9];
+};
+
+// Normals go through the inverse transpose; the cofactor matrix is that up to a positive scale
+// (normalised in the shader), with the sign of the determinant keeping mirrored objects right.
+void FillInstance(const Matrix4x4& m, InstanceData& out) {
+  std::copy(m.m, m.m + 16, out.model);
+  const Vector3 a(m.m[0], m.m[1], m.m[2]), b(m.m[4], m.m[5], m.m[6]), c(m.m[8], m.m[9], m.m[10]);
+  Vector3 n0 = Vector3::Cross(b, c), n1 = Vector3::Cross(c, a), n2 = Vector3::Cross(a, b);
+  const float det = Vector3::Dot(a, n0);
+  if (det < 0.0f) {
+    n0 = -n0;
+    n1 = -n1;
+    n2 = -n2;
+  }
+  const float v[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
+  std::copy(v, v + 9, out.normal);
+}
+
+struct Plane {
+  float a, b, c, d;
+};
+
+// The six clip planes of a view-projection matrix, in world space (normals pointing inwards).
+void FrustumPlanes(const Matrix4x4& vp, Plane out[6]) {
+  const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+  const Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const float len = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y + p[i].z * p[i].z);
+    const float inv = len > 0 ? 1.0f / len : 0.0f;
+    out[i] = {p[i].x * inv, p[i].y * inv, p[i].z * inv, p[i].w * inv};
+  }
+}
+
+bool SphereVisible(const Plane planes[6], const Vector3& c, float r) {
+  for (int i = 0; i < 6; ++i)
+    if (planes[i].a * c.x + planes[i].b * c.y + planes[i].c * c.z + planes[i].d < -r) return false;
+  return true;
+}
+
+// A light-space box around the part of the view that shows shadows: the bounding sphere of the
+// view frustum up to shadowDistance, its centre snapped to whole shadow-map texels so shadows do
+// not shimmer as the camera moves.
+struct ShadowBox {
+  Matrix4x4 viewProj;
+  Vector3 center;
+  Quaternion lightRot;
+  float radius = 0, texelWorld = 0, depth = 0;
+};
+
+ShadowBox FitShadowBox(const ViewInfo& view, const Vector3& lightDir, float shadowDistance, int mapSize) {
+  ShadowBox box;
+  Vector3 center;
+  float radius;
+  const Vector3 fwd = view.rotation * Vector3::forward;
+  if (view.orthographic) {
+    const float hy = view.orthographicSize, hx = hy * view.aspect;
+    const float depth = std::min(view.farClip, shadowDistance);
+    center = view.position + fwd * (view.nearClip + depth) * 0.5f;
+    radius = std::sqrt(hx * hx + hy * hy + depth * depth * 0.25f);
+  } else {
+    const float n = view.nearClip, f = std::max(n + 0.1f, std::min(view.farClip, shadowDistance));
+    const float t = std::tan(Mathf::Clamp(view.fieldOfView, 1.0f, 170.0f) * 0.5f * Mathf::Deg2Rad);
+    const float k2 = t * t * (1.0f + view.aspect * view.aspect);  // squared half-diagonal per metre
+    // The sphere through the near and far corner rings with its centre on the view axis.
+    float z = 0.5f * (f + n) * (1.0f + k2);
+    z = std::min(z, f);
+    center = view.position + fwd * z;
+    const float dn = std::sqrt((z - n) * (z - n) + n * n * k2), df = std::sqrt((f - z) * (f - z) + f * f * k2);
+    radius = std::max(dn, df);
+  }
+  radius = std::ceil(radius);  // whole metres keep the texel size steady while zooming a little
+  const Quaternion rot =
+      Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::forward : Vector3::up);
+  const float texel = 2.0f * radius / static_cast<float>(mapSize);
+  Vector3 ls = Quaternion::Inverse(rot) * center;
+  ls.x = std::floor(ls.x / texel) * texel;
+  ls.y = std::floor(ls.y / texel) * texel;
+  center = rot * ls;
+  // Casters up to this far towards the sun still throw into the box.
+  const float back = radius + 150.0f;
+  const Vector3 eye = center - lightDir * back;
+  box.viewProj =
+      Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, back + radius) * Matrix4x4::WorldToCamera(eye, rot);
+  box.center = center;
+  box.lightRot = rot;
+  box.radius = radius;
+  box.texelWorld = texel;
+  box.depth = back + radius;
+  return box;
+}
+
+bool InShadowBox(const ShadowBox& box, const Vector3& c, float r) {
+  const Vector3 ls = Quaternion::Inverse(box.lightRot) * (c - box.center);
+  return std::fabs(ls.x) <= box.radius + r && std::fabs(ls.y) <= box.radius + r && ls.z <= box.radius + r;
+}
+
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+void SetVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+  RenderQueue queue;
+  GLMeshCache meshes;
+  GLProgram lit, depth, sky;
+  GLuint instanceVbo = 0;
+  GLsizeiptr instanceCapacity = 0;
+  GLuint skyVao = 0;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  long long frame = 0;
+  bool softwareRaster = false;  // a CPU rasteriser (llvmpipe, softpipe): fill rate is dear
+
+  struct Range {
+    std::size_t first = 0, count = 0;
+  };
+  std::vector<InstanceData> instances;
+  std::vector<Range> mainRanges, shadowRanges, transparentRanges;
+
+  ~Impl() {
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+  }
+
+  bool EnsureShadowMap(int size) {
+    if (size == shadowSize && shadowFbo) return true;
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (shadowTex) glDeleteTextures(1, &shadowTex);
+    shadowFbo = shadowTex = 0;
+    shadowSize = 0;
+    if (size <= 0) return false;
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!ok) {
+      glDeleteFramebuffers(1, &shadowFbo);
+      glDeleteTextures(1, &shadowTex);
+      shadowFbo = shadowTex = 0;
+      return false;
+    }
+    shadowSize = size;
+    return true;
+  }
+
+  // Points the per-instance attributes of the bound VAO at a range of the instance buffer.
+  void BindInstances(std::size_t first) const {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const GLsizei stride = sizeof(InstanceData);
+    const std::size_t base = first * sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i)
+      glVertexAttribPointer(VertexSlot::Model + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(base + i * 4 * sizeof(float)));
+    for (GLuint i = 0; i < 3; ++i)
+      glVertexAttribPointer(
+          VertexSlot::NormalMatrix + i, 3, GL_FLOAT, GL_FALSE, stride,
+          reinterpret_cast<const void*>(base + offsetof(InstanceData, normal) + i * 3 * sizeof(float)));
+  }
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+const RenderQueue& SceneRenderer::queue() const { return impl_->queue; }
+
+bool SceneRenderer::Init(std::string& error) {
+  if (!impl_->lit.Build(kLitVertex, kLitFragment, error)) return false;
+  if (!impl_->depth.Build(kDepthVertex, kDepthFragment, error)) return false;
+  if (!impl_->sky.Build(kSkyVertex, kSkyFragment, error)) return false;
+  glGenBuffers(1, &impl_->instanceVbo);
+  glGenVertexArrays(1, &impl_->skyVao);
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  impl_->softwareRaster = renderer.find("llvmpipe") != std::string::npos ||
+                          renderer.find("softpipe") != std::string::npos || renderer.find("SWR") != std::string::npos;
+  return true;
+}
+
+void SceneRenderer::SetTargetSize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+}
+
+void SceneRenderer::FrameBegin() {
+  // Game code reading screen-space positions this frame sees the window's size.
+  for (Camera* c : Camera::allCameras()) c->SetPixelSize(width_, height_);
+}
+
+void SceneRenderer::Render() {
+  const World* world = World::current();
+  if (!world) return;
+  const PhysicsWorld* physics = PhysicsWorld::current();
+  Draw(*world, physics ? physics->interpolationAlpha() : 1.0f);
+}
+
+void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
+  using Clock = std::chrono::steady_clock;
+  const auto t0 = Clock::now();
+  Impl& I = *impl_;
+  RenderQueue& q = I.queue;
+  q.Collect(world, interpolationAlpha, width_, height_);
+  const auto t1 = Clock::now();
+  stats_ = RenderStats{};
+
+  const ViewInfo& view = q.view();
+  const SunInfo& sun = q.sun();
+  const int quality = Application::GetQualityLevel();
+  int mapSize = quality <= 0 ? 0 : (quality <= 1 ? 1024 : 2048);
+  // On a CPU rasteriser merely clearing a 2048-texel map costs several milliseconds a frame.
+  if (I.softwareRaster) mapSize /= 2;
+  // Shadows reach this far from the camera: the chase view's neighbourhood, at a few centimetres
+  // per shadow texel.
+  const float shadowDistance = 35.0f;
+  const bool shadows = view.valid && sun.shadows && sun.intensity > 0.0f && mapSize > 0 && I.EnsureShadowMap(mapSize);
+  ShadowBox box;
+  if (shadows) box = FitShadowBox(view, sun.direction, shadowDistance, mapSize);
+
+  // --- instance data: one buffer for every pass ---
+  I.instances.clear();
+  I.mainRanges.assign(q.opaque().size(), {});
+  I.shadowRanges.assign(q.opaque().size(), {});
+  I.transparentRanges.assign(q.transparent().size(), {});
+  Plane planes[6];
+  const Matrix4x4 viewProj = view.projection * view.view;
+  if (view.valid) FrustumPlanes(viewProj, planes);
+  auto append = [&](const DrawBatch& b, Impl::Range& r, auto&& keep) {
+    r.first = I.instances.size();
+    for (const DrawInstance& inst : b.instances) {
+      if (!keep(inst)) continue;
+      FillInstance(inst.model, I.instances.emplace_back());
+    }
+    r.count = I.instances.size() - r.first;
+  };
+  if (view.valid) {
+    for (std::size_t i = 0; i < q.opaque().size(); ++i) {
+      const DrawBatch& b = q.opaque()[i];
+      append(b, I.mainRanges[i], [&](const DrawInstance& d) { return SphereVisible(planes, d.center, d.radius); });
+      stats_.instances += static_cast<int>(I.mainRanges[i].count);
+      stats_.culled += static_cast<int>(b.instances.size() - I.mainRanges[i].count);
+      if (shadows && b.castShadows)
+        append(b, I.shadowRanges[i], [&](const DrawInstance& d) { return InShadowBox(box, d.center, d.radius); });
+    }
+    for (std::size_t i = 0; i < q.transparent().size(); ++i) {
+      append(q.transparent()[i], I.transparentRanges[i],
+             [&](const DrawInstance& d) { return SphereVisible(planes, d.center, d.radius); });
+      stats_.instances += static_cast<int>(I.transparentRanges[i].count);
+    }
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, I.instanceVbo);
+  const auto bytes = static_cast<GLsizeiptr>(I.instances.size() * sizeof(InstanceData));
+  if (bytes > I.instanceCapacity) I.instanceCapacity = std::max<GLsizeiptr>(bytes, I.instanceCapacity * 2);
+  // Fresh storage every frame, so the driver never waits for last frame's draws to finish with it.
+  glBufferData(GL_ARRAY_BUFFER, I.instanceCapacity, nullptr, GL_STREAM_DRAW);
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, I.instances.data());
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);  // the engine winds front faces clockwise; the view keeps x and y as seen
+  glDisable(GL_BLEND);
+
+  // --- shadow pass ---
+  if (shadows) {
+    glBindFramebuffer(GL_FRAMEBUFFER, I.shadowFbo);
+    glViewport(0, 0, I.shadowSize, I.shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    I.depth.Use();
+    glUniformMatrix4fv(I.depth.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
+    for (std::size_t i = 0; i < q.opaque().size(); ++i) {
+      const Impl::Range& r = I.shadowRanges[i];
+      if (r.count == 0) continue;
+      const GLMeshCache::GpuMesh* gm = I.meshes.Get(q.opaque()[i].mesh);
+      if (!gm) continue;
+      glBindVertexArray(gm->vao);
+      I.BindInstances(r.first);
+      glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+      ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // --- camera pass ---
+  glViewport(0, 0, width_, height_);
+  const auto& skybox = RenderSettings::skybox;
+  const bool drawSky = view.valid && skybox && view.clearFlags == CameraClearFlags::Skybox;
+  const Color clear = drawSky ? skybox->horizonColor : view.background;
+  glClearColor(clear.r, clear.g, clear.b, 1.0f);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const Vector3 toSun = -sun.direction;
+  const Vector3 sunLight = Rgb(sun.color) * sun.intensity;
+  if (view.valid) {
+    I.lit.Use();
+    glUniformMatrix4fv(I.lit.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(I.lit.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
+    glUniform1f(I.lit.Uniform("uNormalOffset"), shadows ? box.texelWorld * 1.5f : 0.0f);
+    SetVec3(I.lit.Uniform("uToLight"), toSun);
+    SetVec3(I.lit.Uniform("uLightColor"), sunLight);
+    SetVec3(I.lit.Uniform("uAmbient"), Rgb(RenderSettings::ambientLight));
+    SetVec3(I.lit.Uniform("uCameraPos"), view.position);
+    glUniform1i(I.lit.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
+    SetVec3(I.lit.Uniform("uFogColor"), Rgb(RenderSettings::fogColor));
+    glUniform1f(I.lit.Uniform("uFogDensity"), std::max(0.0f, RenderSettings::fogDensity));
+    glUniform1i(I.lit.Uniform("uTexture"), 0);
+    glUniform1i(I.lit.Uniform("uShadowMap"), 1);
+    glUniform1f(I.lit.Uniform("uShadowDistance"), shadowDistance);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? I.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto drawBatch = [&](const DrawBatch& b, const Impl::Range& r) {
+      if (r.count == 0) return;
+      const GLMeshCache::GpuMesh* gm = I.meshes.Get(b.mesh);
+      if (!gm) return;
+      const Color c = b.material->color;
+      glUniform4f(I.lit.Uniform("uColor"), c.r, c.g, c.b, c.a);
+      const GLuint tex = b.texture ? I.meshes.Texture(b.texture) : 0;
+      glUniform1i(I.lit.Uniform("uUseTexture"), tex ? 1 : 0);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform1i(I.lit.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+      // Terrain and ground stay matte; painted parts get a little sheen.
+      glUniform1f(I.lit.Uniform("uSpecular"), b.texture ? 0.0f : 0.18f);
+      glBindVertexArray(gm->vao);
+      I.BindInstances(r.first);
+      glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
+      ++stats_.drawCalls;
+      ++stats_.batches;
+    };
+    for (std::size_t i = 0; i < q.opaque().size(); ++i) drawBatch(q.opaque()[i], I.mainRanges[i]);
+
+    if (drawSky) {
+      I.sky.Use();
+      const Vector3 fwd = view.rotation * Vector3::forward, right = view.rotation * Vector3::right,
+                    up = view.rotation * Vector3::up;
+      float hx = 0.0f, hy = 0.0f;
+      if (!view.orthographic) {
+        hy = std::tan(Mathf::Clamp(view.fieldOfView, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
+        hx = hy * view.aspect;
+      }
+      SetVec3(I.sky.Uniform("uForward"), fwd);
+      SetVec3(I.sky.Uniform("uRight"), right * hx);
+      SetVec3(I.sky.Uniform("uUp"), up * hy);
+      SetVec3(I.sky.Uniform("uTop"), Rgb(skybox->topColor));
+      SetVec3(I.sky.Uniform("uHorizon"), Rgb(skybox->horizonColor));
+      SetVec3(I.sky.Uniform("uBottom"), Rgb(skybox->bottomColor));
+      SetVec3(I.sky.Uniform("uToSun"), toSun);
+      SetVec3(I.sky.Uniform("uSunColor"), sunLight * (sun.fromScene ? 1.0f : 0.0f));
+      glDepthMask(GL_FALSE);
+      glDisable(GL_CULL_FACE);
+      glBindVertexArray(I.skyVao);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      ++stats_.drawCalls;
+      glEnable(GL_CULL_FACE);
+    }
+
+    if (!q.transparent().empty()) {
+      I.lit.Use();
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      // Marks lie right on the ground: pull them towards the camera so they win the depth test.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1.0f, -4.0f);
+      for (std::size_t i = 0; i < q.transparent().size(); ++i) drawBatch(q.transparent()[i], I.transparentRanges[i]);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_BLEND);
+    }
+    glDepthMask(GL_TRUE);
+  }
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (finishEachFrame_) glFinish();
+  if (++I.frame % 300 == 0) I.meshes.Sweep();
+
+  const auto t2 = Clock::now();
+  stats_.collectMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  stats_.drawMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
+}
+
+}  // namespace engine

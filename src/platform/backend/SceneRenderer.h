@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/core/World.h"
+
+namespace engine {
+
+class RenderQueue;
+
+// Figures of the last frame drawn, for profiling and tests.
+struct RenderStats {
+  int batches = 0;                       // instanced calls in the camera pass
+  int drawCalls = 0;                     // every call, shadow pass and sky included
+  int instances = 0;                     // copies drawn in the camera pass
+  int culled = 0;                        // copies outside the view
+  double collectMs = 0.0, drawMs = 0.0;  // scene walk, GL submission (and the GPU wait when asked)
+};
+
+// Draws the scene held by the world with OpenGL 3.3: the main camera's view, lit by the sun with a
+// shadow map, the sky gradient behind, see-through surfaces last. It is the frame loop's render
+// step: add it to the world after the GL context exists, and keep it only while the context lives.
+class SceneRenderer : public EngineSystem {
+ public:
+  SceneRenderer();
+  ~SceneRenderer() override;
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // Compiles the shaders and makes the GL objects; false with a one-line reason on failure.
+  bool Init(std::string& error);
+
+  // The size of the frame being drawn (the window's drawable area), pixels.
+  void SetTargetSize(int width, int height);
+  // Waits for the GPU at the end of each draw so drawMs holds the whole cost (profiling).
+  void SetFinishEachFrame(bool finish) { finishEachFrame_ = finish; }
+
+  void FrameBegin() override;
+  void Render() override;
+
+  // Collects and draws the current world now (Render() calls this; tests and tools may too).
+  void Draw(const World& world, float interpolationAlpha);
+
+  const RenderStats& stats() const { return stats_; }
+  const RenderQueue& queue() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+  int width_ = 1280, height_ = 720;
+  bool finishEachFrame_ = false;
+};
+
+}  // namespace engine
