@@ -96,6 +96,7 @@ SceneObject* BuildTractor(const TractorSpec& spec, SceneObject* parent) {
   if (spec.brakeTorque) car->brakeTorque = *spec.brakeTorque;
   if (spec.steerAngle) car->steerAngle = *spec.steerAngle;
   if (spec.drive) car->wheelTypeChoise = DriveOf(*spec.drive);
+  car->InitGears();  // a designed vehicle ships with its gear table
   AddTractorVisuals(root, spec);
   return root;
 }
