@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "vehicle/ServicesOff.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Physics.h"
@@ -26,25 +27,6 @@ using game::TractorController;
 using game::VMX_Settings;
 using game::Wheel_Colliders;
 
-// The scene services a game would install (input manager, scene manager) are switched off while a
-// test runs, so every vehicle reads only the record the test hands it.
-struct ServicesOff {
-  ServicesOff()
-      : inputs(std::exchange(game::VehicleServices::sharedInputs, nullptr)),
-        steering(std::exchange(game::VehicleServices::logitechSteeringUsed, nullptr)),
-        shifter(std::exchange(game::VehicleServices::logitechHShifterUsed, nullptr)),
-        player(std::exchange(game::VehicleServices::activePlayerVehicle, nullptr)) {}
-  ~ServicesOff() {
-    game::VehicleServices::sharedInputs = inputs;
-    game::VehicleServices::logitechSteeringUsed = steering;
-    game::VehicleServices::logitechHShifterUsed = shifter;
-    game::VehicleServices::activePlayerVehicle = player;
-  }
-  decltype(game::VehicleServices::sharedInputs) inputs;
-  decltype(game::VehicleServices::logitechSteeringUsed) steering;
-  decltype(game::VehicleServices::logitechHShifterUsed) shifter;
-  decltype(game::VehicleServices::activePlayerVehicle) player;
-};
 
 // A vehicle whose four wheels are plain wheel components (no physics), so slips can be set by hand.
 class AssistsTest : public ::testing::Test {
@@ -69,7 +51,7 @@ class AssistsTest : public ::testing::Test {
     wheels[3]->wheelSlipAmountSideways = rr;
   }
 
-  ServicesOff services;
+  test::ServicesOff services;
   test::HeadlessWorld w;
   TractorController* c = nullptr;
   Wheel_Colliders* wheels[4] = {};
@@ -270,7 +252,7 @@ class BodyHelpersTest : public ::testing::Test {
     VMX_Settings::SetInstance(nullptr);
   }
 
-  ServicesOff services;
+  test::ServicesOff services;
   test::HeadlessWorld w;
   std::unique_ptr<engine::PhysicsWorld> physics;
   engine::Rigidbody* rb = nullptr;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "vehicle/ServicesOff.h"
 #include "platform/audio/AudioLowPassFilter.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Mathf.h"
@@ -34,25 +35,6 @@ using game::TractorController;
 using game::VehicleServices;
 using game::VMX_Settings;
 
-// The scene services a game would install (input manager, scene manager) are switched off while a
-// test runs, so every vehicle reads only the record the test hands it.
-struct ServicesOff {
-  ServicesOff()
-      : inputs(std::exchange(game::VehicleServices::sharedInputs, nullptr)),
-        steering(std::exchange(game::VehicleServices::logitechSteeringUsed, nullptr)),
-        shifter(std::exchange(game::VehicleServices::logitechHShifterUsed, nullptr)),
-        player(std::exchange(game::VehicleServices::activePlayerVehicle, nullptr)) {}
-  ~ServicesOff() {
-    game::VehicleServices::sharedInputs = inputs;
-    game::VehicleServices::logitechSteeringUsed = steering;
-    game::VehicleServices::logitechHShifterUsed = shifter;
-    game::VehicleServices::activePlayerVehicle = player;
-  }
-  decltype(game::VehicleServices::sharedInputs) inputs;
-  decltype(game::VehicleServices::logitechSteeringUsed) steering;
-  decltype(game::VehicleServices::logitechHShifterUsed) shifter;
-  decltype(game::VehicleServices::activePlayerVehicle) player;
-};
 
 // Every test starts from a fresh settings asset and no scene services.
 class ControllerTest : public ::testing::Test {
@@ -70,7 +52,7 @@ class ControllerTest : public ::testing::Test {
     return made;
   }
 
-  ServicesOff services;
+  test::ServicesOff services;
   test::HeadlessWorld w;
 };
 

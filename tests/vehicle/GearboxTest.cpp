@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "vehicle/ServicesOff.h"
 #include "platform/core/SceneObject.h"
 #include "test_support/HeadlessWorld.h"
 #include "vehicle/TractorController.h"
@@ -20,25 +21,6 @@ using game::Gear;
 using game::TractorController;
 using game::VMX_Settings;
 
-// The scene services a game would install (input manager, scene manager) are switched off while a
-// test runs, so every vehicle reads only the record the test hands it.
-struct ServicesOff {
-  ServicesOff()
-      : inputs(std::exchange(game::VehicleServices::sharedInputs, nullptr)),
-        steering(std::exchange(game::VehicleServices::logitechSteeringUsed, nullptr)),
-        shifter(std::exchange(game::VehicleServices::logitechHShifterUsed, nullptr)),
-        player(std::exchange(game::VehicleServices::activePlayerVehicle, nullptr)) {}
-  ~ServicesOff() {
-    game::VehicleServices::sharedInputs = inputs;
-    game::VehicleServices::logitechSteeringUsed = steering;
-    game::VehicleServices::logitechHShifterUsed = shifter;
-    game::VehicleServices::activePlayerVehicle = player;
-  }
-  decltype(game::VehicleServices::sharedInputs) inputs;
-  decltype(game::VehicleServices::logitechSteeringUsed) steering;
-  decltype(game::VehicleServices::logitechHShifterUsed) shifter;
-  decltype(game::VehicleServices::activePlayerVehicle) player;
-};
 
 class GearboxTest : public ::testing::Test {
  protected:
@@ -58,7 +40,7 @@ class GearboxTest : public ::testing::Test {
     }
   }
 
-  ServicesOff services;
+  test::ServicesOff services;
   test::HeadlessWorld w;
   TractorController* c = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "platform/input/InputBinding.h"
+#include "platform/core/Text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,17 +11,6 @@ namespace engine {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // How strongly a control is actuated: |x| for an axis, the length for a vector.
 float Magnitude(Vector2 v, int dimensions) { return dimensions == 2 ? v.magnitude() : std::fabs(v.x); }

@@ -1,4 +1,5 @@
 #include "platform/input/InputControl.h"
+#include "platform/core/Text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,17 +12,6 @@ namespace engine {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // "button12" with prefix "button" and limit 32 -> 12.
 std::optional<int> NumberedName(std::string_view name, std::string_view prefix, std::size_t limit) {

@@ -1,4 +1,5 @@
 #include "platform/input/InputProcessor.h"
+#include "platform/core/Text.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,17 +11,6 @@ namespace engine {
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 // Splits at commas outside parentheses; nullopt when the parentheses do not pair up.
 std::optional<std::vector<std::string_view>> SplitTopLevel(std::string_view text) {
