@@ -50,10 +50,8 @@ std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, con
   try {
     j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
-    // Count lines up to the byte the parser stopped at.
-    std::size_t line = 1;
-    for (std::size_t i = 0; i < text.size() && i + 1 < e.byte; ++i) line += text[i] == '\n';
-    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(line));
+    const engine::TextPosition at = engine::PositionOfParseError(text, e.byte);
+    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(at.line));
     return std::nullopt;
   }
   TractorCatalog cat;

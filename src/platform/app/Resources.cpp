@@ -12,6 +12,20 @@
 
 namespace engine {
 
+TextPosition PositionOfParseError(std::string_view text, std::size_t bytesRead) {
+  // The offending byte is the last one read.
+  const std::size_t offset = std::min<std::size_t>(bytesRead > 0 ? bytesRead - 1 : 0, text.size());
+  TextPosition at;
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i < offset; ++i)
+    if (text[i] == '\n') {
+      ++at.line;
+      lineStart = i + 1;
+    }
+  at.column = static_cast<int>(offset - lineStart + 1);
+  return at;
+}
+
 namespace {
 
 std::string JoinKey(const std::string& parent, std::string_view key) {
@@ -402,18 +416,10 @@ std::shared_ptr<void> Resources::LoadAny(std::string_view path, std::type_index 
   try {
     json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
   } catch (const nlohmann::json::parse_error& e) {
-    // nlohmann gives the byte count read when it failed; the offending byte is the last of them.
-    const std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
+    const TextPosition at = PositionOfParseError(text, e.byte);
+    const int line = at.line;
     return fail("Resources: malformed JSON in \"" + file.string() + "\" at line " + std::to_string(line) +
-                ", column " + std::to_string(offset - lineStart + 1) + ": " + ParseErrorDetail(e.what()));
+                ", column " + std::to_string(at.column) + ": " + ParseErrorDetail(e.what()));
   }
 
   AnyLoader loader;

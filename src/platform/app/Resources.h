@@ -21,6 +21,14 @@
 
 namespace engine {
 
+// Line and column (1-based) of the byte where nlohmann's parser stopped (`parse_error::byte`, the
+// count of bytes read), for error lines that point into a data file.
+struct TextPosition {
+  int line = 1;
+  int column = 1;
+};
+TextPosition PositionOfParseError(std::string_view text, std::size_t bytesRead);
+
 // What a loader gets besides the JSON: the file it came from, and the place to report a bad field.
 // The first report wins; a load with a report yields none and logs one error line naming the file,
 // the field and its line.

@@ -306,18 +306,10 @@ std::shared_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::file
   try {
     json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
   } catch (const nlohmann::json::parse_error& e) {
-    // nlohmann counts the bytes read when it failed; the offending byte is the last of them.
-    const std::size_t offset = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-    int line = 1;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-      if (text[i] == '\n') {
-        ++line;
-        lineStart = i + 1;
-      }
-    }
+    const TextPosition at = PositionOfParseError(text, e.byte);
+    const int line = at.line;
     return fail(std::string(kLogPrefix) + "malformed JSON in " + quotedFile + " at line " + std::to_string(line) +
-                ", column " + std::to_string(offset - lineStart + 1) + ": " + ParseErrorDetail(e.what()));
+                ", column " + std::to_string(at.column) + ": " + ParseErrorDetail(e.what()));
   }
 
   ResourceContext context(file.string(), file, std::move(text));
