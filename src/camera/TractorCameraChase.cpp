@@ -8,6 +8,7 @@
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "vehicle/TractorController.h"
@@ -37,6 +38,13 @@ void TractorCamera::ChaseView() {
   SceneObject* self = transform();
   SceneObject* car = vehicle->transform();
   const float dt = Time::deltaTime;
+  // Follow the pose the vehicle is drawn at: between physics steps an interpolating body is shown
+  // part-way, and a view tied to its step pose would make it shudder on screen.
+  Vector3 carPos = car->position();
+  Quaternion carRot = car->rotation();
+  if (const engine::Rigidbody* rb = vehicle->GetComponent<engine::Rigidbody>())
+    if (const engine::PhysicsWorld* physics = engine::PhysicsWorld::current())
+      rb->ShownPose(physics->interpolationAlpha(), carPos, carRot);
 
   // Work from last frame's heading; pitch and tilt are added on top at the end.
   self->setRotation(TPSLastRotation);
@@ -53,7 +61,7 @@ void TractorCamera::ChaseView() {
   const float c = lookBackNow ? 180.0f : a;
 
   const Vector3 rigAngles = self->eulerAngles();
-  const Vector3 carAngles = car->eulerAngles();
+  const Vector3 carAngles = carRot.eulerAngles();
   const bool orbiting = useOrbitInTPSCameraMode && orbitX != 0.0f;
 
   float x = 0.0f;
@@ -78,8 +86,7 @@ void TractorCamera::ChaseView() {
   if (std::isnan(x) || std::isnan(y) || std::isnan(z)) return;
 
   const Quaternion R = Quaternion::Euler(x, y, z);
-  const Quaternion carRot = car->rotation();
-  Vector3 p = car->position() + R * Vector3(0.0f, 0.0f, -(TPSDistance + zoomScroll)) + carRot * TPSOffset +
+  Vector3 p = carPos + R * Vector3(0.0f, 0.0f, -(TPSDistance + zoomScroll)) + carRot * TPSOffset +
               Vector3(0.0f, TPSHeight, 0.0f);
   // Drop back while accelerating, close in while braking.
   if (TPSDynamic) p -= carRot * acceleration_Smoothed / 20.0f;
@@ -99,7 +106,7 @@ void TractorCamera::ChaseView() {
   const float v = cameraTarget.Velocity().x;
   TPSTiltAngle = TPSTiltMultiplier * TPSTiltMaximum * Mathf::Clamp(v, -1.0f, 1.0f) * std::fabs(v) / 250.0f;
 
-  if (useOcclusion) OcclusionRay(car->position());
+  if (useOcclusion) OcclusionRay(carPos);
 
   TPSLastRotation = self->rotation();
   self->setRotation(self->rotation() * Quaternion::Euler(TPSPitch, 0.0f, TPSYaw + TPSTiltAngle));

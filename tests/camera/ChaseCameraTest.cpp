@@ -5,6 +5,7 @@
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "platform/particles/ParticleSystem.h"
+#include "vehicle/VMX_Inputs.h"
 #include "vehicle/VMX_TruckTrailer.h"
 
 namespace camera_test {
@@ -280,6 +281,38 @@ TEST_F(CameraTest, AWallBetweenVehicleAndCameraPutsTheCameraJustInFrontOfIt) {
     engine::DestroyImmediate(rig->sceneObject());
     engine::DestroyImmediate(car->sceneObject());
   }
+}
+
+
+// Driving at 60 frames a second over 50 physics steps a second, the tractor is drawn between its
+// steps; the chase view follows that drawn pose, so the tractor holds still on screen.
+TEST_F(CameraTest, ChaseViewFollowsTheDrawnPoseOfAMovingTractor) {
+  Wall("Ground", Vector3(0, -0.5f, 200), Vector3(60, 1, 600));
+  rig = MakeRig();
+  const game::TractorSpec* spec = game::TractorCatalog::Instance()->Find("Meadow 60");
+  ASSERT_NE(spec, nullptr);
+  SceneObject* tractor = game::BuildTractor(*spec);
+  tractor->setPosition(Vector3(0, 0.2f, 0));
+  car = tractor->GetComponent<TractorController>();
+  auto pedals = std::make_shared<game::VMX_Inputs>();
+  car->OverrideInputs(pedals);
+  w.StepSeconds(3.0);  // settle and focus
+  pedals->throttleInput = 1.0f;
+  w.StepSeconds(4.0);
+  ASSERT_GT(car->speed, 15.0f);
+
+  const engine::Rigidbody* body = car->Rigid();
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 60; ++i) {
+    w.Step();
+    Vector3 shown;
+    Quaternion rot;
+    ASSERT_TRUE(body->ShownPose(physics.interpolationAlpha(), shown, rot));
+    const float d = Vector3::Distance(RigObject()->position(), shown);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  EXPECT_LT(hi - lo, 0.01f) << "the view keeps its distance to the tractor as drawn";
 }
 
 }  // namespace

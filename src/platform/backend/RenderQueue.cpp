@@ -18,20 +18,6 @@ namespace {
 
 bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The body's pose between its last two physics steps, unless the game moved the object itself
-// since the last step (a teleport, a reset, a paused game placing things): then the object's own
-// pose is the truth.
-bool InterpolatedPose(const Rigidbody& rb, const SceneObject& obj, float alpha, Vector3& pos, Quaternion& rot) {
-  if (rb.interpolation == RigidbodyInterpolation::None || !rb.enabled()) return false;
-  const Vector3 stepPos = rb.interpolatedPosition(1.0f);
-  const Quaternion stepRot = rb.interpolatedRotation(1.0f);
-  if ((stepPos - obj.position()).sqrMagnitude() > 1e-6f || Quaternion::Angle(stepRot, obj.rotation()) > 0.01f)
-    return false;
-  pos = rb.interpolatedPosition(alpha);
-  rot = rb.interpolatedRotation(alpha);
-  return Finite(pos);
-}
-
 float MaxScale(const Matrix4x4& m) {
   const Vector3 s = m.lossyScale();
   return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
@@ -131,7 +117,7 @@ void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float a
   Vector3 pos;
   Quaternion rot;
   const Rigidbody* rb = obj->GetComponent<Rigidbody>();
-  if (rb && InterpolatedPose(*rb, *obj, alpha, pos, rot)) {
+  if (rb && rb->ShownPose(alpha, pos, rot)) {
     world = Matrix4x4::TRS(pos, rot, obj->lossyScale());
   } else {
     world = parent * Matrix4x4::TRS(obj->localPosition(), obj->localRotation(), obj->localScale());

@@ -221,6 +221,20 @@ Quaternion Rigidbody::interpolatedRotation(float alpha) const {
   return Quaternion::Slerp(impl_->previous.rotation, impl_->current.rotation, alpha);
 }
 
+bool Rigidbody::ShownPose(float alpha, Vector3& position, Quaternion& rotation) const {
+  const SceneObject* obj = sceneObject();
+  if (!obj || interpolation == RigidbodyInterpolation::None || !enabled()) return false;
+  const Vector3 stepPos = interpolatedPosition(1.0f);
+  const Quaternion stepRot = interpolatedRotation(1.0f);
+  if ((stepPos - obj->position()).sqrMagnitude() > 1e-6f || Quaternion::Angle(stepRot, obj->rotation()) > 0.01f)
+    return false;
+  const Vector3 p = interpolatedPosition(alpha);
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+  position = p;
+  rotation = interpolatedRotation(alpha);
+  return true;
+}
+
 void Rigidbody::Awake() {
   if (SceneObject* o = sceneObject()) {
     impl_->previous = impl_->current = {o->position(), o->rotation()};

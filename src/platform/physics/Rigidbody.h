@@ -68,6 +68,9 @@ class Rigidbody : public Component {
   Quaternion previousRotation() const;
   Vector3 interpolatedPosition(float alpha) const;
   Quaternion interpolatedRotation(float alpha) const;
+  // The pose to show between physics steps: interpolated when interpolation is on, unless the game
+  // moved the object itself since the last step (then its own pose is the truth; false).
+  bool ShownPose(float alpha, Vector3& position, Quaternion& rotation) const;
 
   void Awake() override;
   void OnEnable() override;
