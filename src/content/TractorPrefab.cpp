@@ -96,7 +96,9 @@ SceneObject* BuildTractor(const TractorSpec& spec, SceneObject* parent) {
   if (spec.brakeTorque) car->brakeTorque = *spec.brakeTorque;
   if (spec.steerAngle) car->steerAngle = *spec.steerAngle;
   if (spec.drive) car->wheelTypeChoise = DriveOf(*spec.drive);
-  car->InitGears();  // a designed vehicle ships with its gear table
+  // A designed vehicle ships with the torque curve and the gear table of its own engine and gearbox.
+  car->ReCreateEngineTorqueCurve();
+  car->InitGears();
   AddTractorVisuals(root, spec);
   return root;
 }

@@ -90,6 +90,27 @@ TEST(TractorVisuals, WheelsSitOnTheirModelsAndTheTractorDrawsInFewBatches) {
   game::AddTractorVisuals(nullptr, spec);  // nothing to dress: no effect, no crash
 }
 
+// Every tractor of the catalogue pulls with its own engine: the torque curve and the gear table are
+// built from its values, not from the component defaults, and stay so once it is running.
+TEST(TractorPrefab, EachTractorCarriesTheTorqueCurveAndGearsOfItsOwnEngine) {
+  auto catalog = game::TractorCatalog::Instance();
+  ASSERT_TRUE(catalog);
+  for (const game::TractorSpec* spec : catalog->Playable()) {
+    SCOPED_TRACE(spec->name);
+    ASSERT_TRUE(spec->maxEngineTorque && spec->maxEngineTorqueAtRPM && spec->minEngineRPM && spec->totalGears);
+    test::HeadlessWorld w;
+    game::TractorController* car = nullptr;
+    w.Build("Scene", [&](SceneObject*) {
+      car = game::BuildTractor(*spec)->GetComponent<game::TractorController>();
+    });
+    w.Step(3);
+    ASSERT_NE(car, nullptr);
+    EXPECT_NEAR(car->engineTorqueCurve.Evaluate(*spec->maxEngineTorqueAtRPM), *spec->maxEngineTorque, 0.5f);
+    EXPECT_NEAR(car->engineTorqueCurve.Evaluate(*spec->minEngineRPM), *spec->maxEngineTorque * 0.5f, 0.5f);
+    EXPECT_EQ(car->gears.size(), static_cast<std::size_t>(*spec->totalGears));
+  }
+}
+
 // The flat test track driven from the keyboard through the input manager, as in `furrow play`.
 class TestTrackDrive : public ::testing::Test {
  protected:

@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,27 +109,41 @@ TEST_F(ApplicationUrlTest, RefusesEverythingElseWithAWarning) {
 }
 
 // Without a hook the page goes to xdg-open as one argument, with no shell in between: a fake
-// xdg-open on PATH records what it was given.
+// xdg-open on PATH writes what it was given into a pipe the test reads.
 TEST(ApplicationSpawnTest, StartsXdgOpenWithTheUrlAsItsOnlyArgument) {
   std::string pattern = (fs::temp_directory_path() / "furrow-open-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path bin = pattern;
-  const fs::path out = bin / "opened.txt";
+  const fs::path out = bin / "opened";
+  ASSERT_EQ(::mkfifo(out.c_str(), 0600), 0);
   {
     std::ofstream script(bin / "xdg-open");
-    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$FURROW_TEST_OUT.tmp\" && mv \"$FURROW_TEST_OUT.tmp\" \"$FURROW_TEST_OUT\"\n";
+    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$FURROW_TEST_OUT\"\n";
   }
   fs::permissions(bin / "xdg-open", fs::perms::owner_all);
   const std::string path = bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
   ScopedEnv pathEnv("PATH", path.c_str());
   ScopedEnv outEnv("FURROW_TEST_OUT", out.c_str());
+  // Opened before the child starts so its write cannot be missed; the read end waits for it.
+  const int fd = ::open(out.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
 
   const std::string url = "https://example.com/a;b&c=$(id)'x'";
   Application::SetUrlOpener({});
   ASSERT_TRUE(Application::OpenURL(url));
-  for (int i = 0; i < 500 && !fs::exists(out); ++i) ::usleep(10000);  // the child runs on its own
-  std::ifstream in(out);
-  const std::string got((std::istreambuf_iterator<char>(in)), {});
+  std::string got;
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) break;  // the bound only matters if the child never writes
+    char buf[256];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EAGAIN) {
+      break;  // the writer closed its end
+    }
+  }
+  ::close(fd);
   EXPECT_EQ(got, "1|" + url);
   fs::remove_all(bin);
 }
