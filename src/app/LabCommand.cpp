@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,7 @@ struct TraceRow {
   bool ABSAct, TCSAct, ESPAct, isGrounded;
   Vector3 pos;
   float yaw;
+  float brakeSlip;  // the largest forward slip of the grounded wheels: 1 is a locked wheel sliding
   // with --camera
   int cameraMode;
   Vector3 cam;
@@ -82,6 +84,8 @@ class LabTracer : public engine::EngineSystem {
     r.isGrounded = c->isGrounded;
     r.pos = c->sceneObject()->position();
     r.yaw = c->sceneObject()->eulerAngles().y;
+    for (game::Wheel_Colliders* w : c->AllWheelColliders())
+      if (w->isGrounded) r.brakeSlip = std::max(r.brakeSlip, w->wheelHit.forwardSlip);
     if (game::TractorCamera* cam = camera_.get()) {
       r.cameraMode = static_cast<int>(cam->cameraMode);
       r.TPSDistance = cam->TPSDistance;
@@ -163,8 +167,10 @@ void PrintSummary(const std::vector<TraceRow>& rows) {
       std::size_t j = i;
       while (j + 1 < rows.size() && rows[j].speed > 0.5f) ++j;
       const Vector3 d = rows[j].pos - rows[i].pos;
-      std::printf("lab: braking from %.1f km/h stopped in %.1f m and %.1f s\n", rows[i].speed,
-                  std::sqrt(d.x * d.x + d.z * d.z), rows[j].t - rows[i].t);
+      float slip = 0;
+      for (std::size_t k = i; k <= j; ++k) slip = std::max(slip, rows[k].brakeSlip);
+      std::printf("lab: braking from %.1f km/h stopped in %.1f m and %.1f s, largest wheel slip %.2f\n", rows[i].speed,
+                  std::sqrt(d.x * d.x + d.z * d.z), rows[j].t - rows[i].t, slip);
       break;
     }
   }
