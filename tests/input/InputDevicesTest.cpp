@@ -62,6 +62,38 @@ TEST_F(InputDevicesTest, KeyEdgesLastOneFrame) {
   EXPECT_EQ(seen, (std::vector<std::string>{"-", "held down", "held", "- up", "-"}));
 }
 
+// A tap that goes down and up between two frames (a slow frame, a scripted key) is still seen: held
+// and pressed for one frame, released the next. A press, release and press again stays held.
+TEST_F(InputDevicesTest, TapsBetweenTwoFramesAreSeenForOneFrame) {
+  std::vector<std::string> seen;
+  EveryUpdate([&] {
+    auto& d = devices();
+    auto edge = [](bool held, bool down, bool up) {
+      return std::string(held ? "held" : "-") + (down ? " down" : "") + (up ? " up" : "");
+    };
+    seen.push_back(edge(d.GetKey(Key::C), d.GetKeyDown(Key::C), d.GetKeyUp(Key::C)) + " | " +
+                   edge(d.GetMouseButton(engine::MouseButton::Left), d.GetMouseButtonDown(engine::MouseButton::Left),
+                        d.GetMouseButtonUp(engine::MouseButton::Left)) +
+                   " | " +
+                   edge(d.GetGamepadButton(engine::GamepadButton::South),
+                        d.GetGamepadButtonDown(engine::GamepadButton::South),
+                        d.GetGamepadButtonUp(engine::GamepadButton::South)));
+  });
+  devices().SetKey(Key::C, true);
+  devices().SetKey(Key::C, false);
+  devices().SetMouseButton(engine::MouseButton::Left, true);
+  devices().SetMouseButton(engine::MouseButton::Left, false);
+  devices().SetGamepadButton(engine::GamepadButton::South, true);
+  devices().SetGamepadButton(engine::GamepadButton::South, false);
+  Step(2);
+  devices().SetKey(Key::C, true);
+  devices().SetKey(Key::C, false);
+  devices().SetKey(Key::C, true);
+  Step(2);
+  EXPECT_EQ(seen, (std::vector<std::string>{"held down | held down | held down", "- up | - up | - up",
+                                            "held down | - | -", "held | - | -"}));
+}
+
 TEST_F(InputDevicesTest, MouseMovementAndScrollLastOneFramePositionStays) {
   Vector2 delta, scroll;
   Vector3 position;

@@ -30,6 +30,25 @@ void Rest(Device& device) {
   device = rest;
 }
 
+// Writes button i; a release in the frame the button came down waits in `pending` for NextFrame().
+template <std::size_t N>
+void WriteButton(std::array<bool, N>& now, const std::array<bool, N>& before, std::array<bool, N>& pending,
+                 std::size_t i, bool down) {
+  if (!down && now[i] && !before[i]) {
+    pending[i] = true;
+    return;
+  }
+  now[i] = down;
+  pending[i] = false;
+}
+
+template <std::size_t N>
+void ApplyReleases(std::array<bool, N>& now, std::array<bool, N>& pending) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (pending[i]) now[i] = false;
+  pending = {};
+}
+
 }  // namespace
 
 InputDevices& InputDevices::current() {
@@ -42,7 +61,7 @@ InputDevices& InputDevices::current() {
 void InputDevices::SetKey(Key key, bool down) {
   const std::size_t i = Index(key);
   if (key == Key::None || i >= kKeyCount) return;
-  now_.keyboard.keys[i] = down;
+  WriteButton(now_.keyboard.keys, before_.keyboard.keys, pendingKeyUps_, i, down);
 }
 
 bool InputDevices::GetKey(Key key) const {
@@ -69,7 +88,8 @@ void InputDevices::AddScroll(Vector2 wheelUnits) { now_.mouse.scroll += Finite(w
 void InputDevices::SetScroll(Vector2 wheelUnits) { now_.mouse.scroll = Finite(wheelUnits); }
 
 void InputDevices::SetMouseButton(MouseButton button, bool down) {
-  if (Index(button) < kMouseButtonCount) now_.mouse.buttons[Index(button)] = down;
+  if (Index(button) < kMouseButtonCount)
+    WriteButton(now_.mouse.buttons, before_.mouse.buttons, pendingMouseUps_, Index(button), down);
 }
 
 bool InputDevices::GetMouseButton(MouseButton button) const {
@@ -89,6 +109,7 @@ bool InputDevices::GetMouseButtonUp(MouseButton button) const {
 void InputDevices::SetGamepadConnected(bool connected) {
   if (!connected) {
     now_.gamepad = GamepadState{};  // an unplugged pad holds nothing down
+    pendingPadUps_ = {};
     return;
   }
   now_.gamepad.connected = true;
@@ -107,7 +128,7 @@ void InputDevices::SetGamepadTrigger(GamepadTrigger trigger, float value) {
 void InputDevices::SetGamepadButton(GamepadButton button, bool down) {
   if (Index(button) >= kGamepadButtonCount) return;
   now_.gamepad.connected = true;
-  now_.gamepad.buttons[Index(button)] = down;
+  WriteButton(now_.gamepad.buttons, before_.gamepad.buttons, pendingPadUps_, Index(button), down);
 }
 
 bool InputDevices::GetGamepadButton(GamepadButton button) const {
@@ -276,6 +297,9 @@ Vector2 InputDevices::ReadControl(std::string_view path) const {
 
 void InputDevices::NextFrame() {
   before_ = now_;
+  ApplyReleases(now_.keyboard.keys, pendingKeyUps_);
+  ApplyReleases(now_.mouse.buttons, pendingMouseUps_);
+  ApplyReleases(now_.gamepad.buttons, pendingPadUps_);
   now_.mouse.delta = Vector2::zero;
   now_.mouse.scroll = Vector2::zero;
   std::erase_if(now_.touches, Finished);
@@ -298,12 +322,18 @@ void InputDevices::ResetAll() {
   for (Touch& t : now_.touches)
     if (!Finished(t)) t.phase = TouchPhase::Canceled;
   pendingEnds_.clear();
+  pendingKeyUps_ = {};
+  pendingMouseUps_ = {};
+  pendingPadUps_ = {};
 }
 
 void InputDevices::Clear() {
   now_ = InputDeviceState{};
   before_ = InputDeviceState{};
   pendingEnds_.clear();
+  pendingKeyUps_ = {};
+  pendingMouseUps_ = {};
+  pendingPadUps_ = {};
 }
 
 }  // namespace engine

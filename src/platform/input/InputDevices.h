@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace engine {
 // frames; at the start of a frame the InputSystem evaluates the enabled actions against it, and at
 // the end of the frame NextFrame() makes the frame the previous one and clears the per-frame
 // deltas (mouse delta and scroll, touch deltas, finished touches).
+//
+// A key or button that goes down and up between two frames is seen held for one frame and released
+// the next, as touches are, so a quick tap is never lost.
 //
 // Writers clamp what they are given (sticks -1..1, triggers and pedals 0..1, anything not finite
 // becomes 0) and ignore unknown keys, buttons and fingers. A device that reports a value is
@@ -126,6 +130,10 @@ class InputDevices {
   InputDeviceState now_;
   InputDeviceState before_;
   std::vector<int> pendingEnds_;  // fingers that went up in the frame they came down
+  // Keys and buttons that went up in the frame they came down, released by NextFrame().
+  std::array<bool, kKeyCount> pendingKeyUps_{};
+  std::array<bool, kMouseButtonCount> pendingMouseUps_{};
+  std::array<bool, kGamepadButtonCount> pendingPadUps_{};
 };
 
 }  // namespace engine
