@@ -72,6 +72,15 @@ void BuildTerrain(SceneObject* root, TrackInfo& info) {
   col->setTerrainData(data);
   col->material = TrackMaterial("FieldTerrain");
   info.start = Vector3(0, t->position().y + data->GetInterpolatedHeight(0.5f, 0.5f), 0);
+  // A wall round the edge, so nothing drives off the heightfield into the void.
+  const float half = data->size.x * 0.5f, top = t->position().y + data->size.y * 0.2f + 1.5f, depth = 12.0f;
+  for (int side = 0; side < 4; ++side) {
+    const bool alongX = side < 2;
+    const float sign = side % 2 ? 1.0f : -1.0f;
+    const Vector3 size = alongX ? Vector3(2 * half + 2, depth, 1) : Vector3(1, depth, 2 * half + 2);
+    const Vector3 at = alongX ? Vector3(0, top, sign * (half + 0.5f)) : Vector3(sign * (half + 0.5f), top, 0);
+    GroundBox(root, "Edge Wall", size, at, Quaternion::identity, "Asphalt");
+  }
 }
 
 }  // namespace
@@ -95,6 +104,9 @@ TrackInfo BuildTrack(TrackKind kind) {
       GroundBox(root, "Ramp", Vector3(12, 2, length), Vector3(0, rise * 0.5f, startZ + run * 0.5f),
                 Quaternion::Euler(-angle, 0, 0), "Asphalt");
       GroundBox(root, "Plateau", Vector3(12, rise + 2, 80), Vector3(0, rise, startZ + run + 40.0f), Quaternion::identity,
+                "Asphalt");
+      // A barrier at the far end of the plateau instead of a 10 m drop.
+      GroundBox(root, "End Wall", Vector3(12, 1.2f, 1), Vector3(0, rise + 1.2f, startZ + run + 79.5f), Quaternion::identity,
                 "Asphalt");
       info.rampAngle = angle;
       info.rampStartZ = startZ;

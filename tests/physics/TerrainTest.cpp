@@ -68,6 +68,14 @@ TEST(Terrain, SampledHeightMatchesTheColliderEverywhere) {
   // Outside the terrain the edge height holds, and rays find nothing.
   EXPECT_NEAR(r.terrain->SampleHeight({-500, 0, 5}), r.data->GetHeight(0, 0), 1e-5f);
   EXPECT_FALSE(engine::Physics::Raycast({-500, 50, 5}, Vector3::down, 100.0f));
+  // The surface is one-sided for queries, as the ground is: a line from just under it (where a
+  // vehicle's origin may sit) to a point above it does not hit it, nor does a ray from far below.
+  for (int i = 0; i < 40; ++i) {
+    const float x = -10 + std::fmod(i * 7.31f, 64.0f), z = 5 + std::fmod(i * 3.77f + 0.4f, 64.0f);
+    const float ground = r.obj->position().y + r.terrain->SampleHeight({x, 0, z});
+    EXPECT_FALSE(engine::Physics::Linecast({x, ground - 0.05f, z}, {x + 0.3f, ground + 3, z - 0.2f})) << x << " " << z;
+    EXPECT_FALSE(engine::Physics::Raycast({x, -50, z}, Vector3::up, 100.0f)) << x << " " << z;
+  }
 }
 
 TEST(Terrain, WeightMapLookupReturnsTheAuthoredLayer) {

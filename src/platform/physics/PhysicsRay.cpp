@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 namespace engine {
 
 namespace {
@@ -64,6 +66,8 @@ bool RayShape(const btCollisionObject* owner, const btCollisionShape* shape, con
   }
   btCollisionWorld::ClosestRayResultCallback cb(from, to);
   cb.m_closestHitFraction = maxFraction;
+  // Terrain and mesh surfaces are one-sided for queries: a ray from below or inside does not hit them.
+  if (shape->isConcave()) cb.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
   btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
                                   const_cast<btCollisionObject*>(owner), shape, t, cb);
   if (!cb.hasHit() || cb.m_closestHitFraction > maxFraction) return false;
