@@ -130,6 +130,9 @@ void BuildTestTrackScene(TrackKind kind, const std::string& tractorName) {
   SceneObject* rig = SceneObject::Create("TractorCamera");
   rig->setPosition(track.start + Vector3(0, 3, -8));
   auto* camera = rig->AddComponent<TractorCamera>();
+  // The auto-focus sizes the chase view for a car; a tractor's cab stands well above its wheels, so
+  // the view sits higher and further back to see the ground ahead over it.
+  camera->TPSOffset = Vector3(0.0f, 1.6f, -1.5f);
   camera->BuildRig();
 }
 
