@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "camera/TractorCamera.h"
+#include "camera/VMX_CinematicCamera.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "content/TractorVisuals.h"
@@ -129,6 +130,14 @@ void BuildTestTrackScene(TrackKind kind, const std::string& tractorName) {
 
   SceneObject* rig = SceneObject::Create("TractorCamera");
   rig->setPosition(track.start + Vector3(0, 3, -8));
+  // The cinematic view's camera point flies at the tractor's origin, on the ground: its pivot lifts
+  // the lens to cab height, looking a little down at the tractor coming towards it.
+  SceneObject* cinematic = SceneObject::Create("VMX_CinematicCamera");
+  SceneObject* lens = SceneObject::Create("Pivot", cinematic);
+  lens->setLocalPosition(Vector3(0.0f, 2.2f, 0.0f));
+  lens->setLocalRotation(Quaternion::Euler(8.0f, 0.0f, 0.0f));
+  cinematic->AddComponent<VMX_CinematicCamera>()->pivot = engine::Ref<SceneObject>(lens);
+
   auto* camera = rig->AddComponent<TractorCamera>();
   // The auto-focus sizes the chase view for a car; a tractor's cab stands well above its wheels, so
   // the view sits higher and further back to see the ground ahead over it.
