@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "camera/VMX_HoodCamera.h"
+#include "camera/VMX_WheelCamera.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
@@ -180,6 +182,15 @@ void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
        Quaternion::Euler(18, 0, 0));
   Part(hitch, "Hitch Bar", PrimitiveType::Cube, p.dark, Vector3(0, linkY - 0.08f, -0.62f),
        Vector3(0.84f, 0.06f, 0.06f));
+
+  // Where the cab and wheel views sit: the driver's eye in the cab, looking ahead over the hood, and a
+  // point low beside and behind the front-left tyre.
+  SceneObject* eye = SceneObject::Create("Hood Camera", root);
+  eye->setLocalPosition(Vector3(0, deck + 0.62f * glassH, cabZ + 0.1f * cabLen));
+  eye->AddComponent<VMX_HoodCamera>();
+  SceneObject* low = SceneObject::Create("Wheel Camera", root);
+  low->setLocalPosition(Vector3(-(spec.front.x + fw * 0.5f + 0.5f), fy + 0.1f, fz - fr - 0.6f));
+  low->AddComponent<VMX_WheelCamera>();
 
   // Wheels on the models the wheel components pose every frame.
   SceneObject* models = root->Find("Wheel Models");

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "camera/TractorCamera.h"
 #include "content/TestTrackScene.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
@@ -194,4 +195,26 @@ TEST_F(TestTrackDrive, ChaseViewSettlesBehindAndAboveTheTractor) {
   const engine::Vector3 local = t->InverseTransformPoint(cam->sceneObject()->position());
   EXPECT_LT(local.z, -4.0f) << "behind";
   EXPECT_GT(local.y, 1.0f) << "above";
+}
+
+// C walks through every view the tractor offers: the cab and wheel anchors come with its looks,
+// the roadside and cinematic cameras with the scene.
+TEST_F(TestTrackDrive, CameraKeyWalksThroughEveryView) {
+  auto* rig = w.world().FindObjectOfType<game::TractorCamera>();
+  ASSERT_NE(rig, nullptr);
+  w.StepSeconds(1.0);
+  using M = game::TractorCamera::CameraMode;
+  std::vector<M> seen;
+  for (int i = 0; i < 6; ++i) {
+    seen.push_back(rig->cameraMode);
+    if (rig->cameraMode == M::CINEMATIC) {
+      // The cinematic lens is lifted off the ground by the scene's pivot.
+      ASSERT_NE(engine::Camera::main(), nullptr);
+      EXPECT_GT(engine::Camera::main()->sceneObject()->position().y, 1.5f);
+    }
+    InputDevices::current().SetKey(Key::C, true);
+    InputDevices::current().SetKey(Key::C, false);  // a tap between two frames
+    w.Step(2);
+  }
+  EXPECT_EQ(seen, (std::vector<M>{M::TPS, M::FPS, M::WHEEL, M::FIXED, M::CINEMATIC, M::TPS}));
 }
