@@ -24,6 +24,8 @@
 #include "platform/physics/WheelCollider.h"
 #include "vehicle/TractorController.h"
 #include "vehicle/VMX_Inputs.h"
+#include "vehicle/VMX_Skidmarks.h"
+#include "vehicle/VMX_SkidmarksManager.h"
 #include "vehicle/Wheel_Colliders.h"
 #include "vehicle_scene/TractorSceneManager.h"
 #include "vehicle_scene/VMX_InputManager.h"
@@ -330,6 +332,10 @@ int RunLab(const LabOptions& o) {
     return 1;
   }
   PrintSummary(tracer.rows);
+  std::uint64_t marks = 0;
+  for (const auto& strip : game::VMX_SkidmarksManager::Instance()->skidmarks)
+    if (const game::VMX_Skidmarks* s = strip.get()) marks += s->markCount();
+  std::printf("lab: %llu skid-mark points\n", static_cast<unsigned long long>(marks));
   return 0;
 }
 
