@@ -67,7 +67,12 @@ void TractorCamera::BuildRig() {
   pivot = p;
 
   // One engine camera per rig: whatever camera was below it goes.
-  for (engine::Camera* old : root->GetComponentsInChildren<engine::Camera>(true)) {
+  // Held by Ref: destroying one holder may take cameras nested below it along.
+  std::vector<engine::Ref<engine::Camera>> olds;
+  for (engine::Camera* c : root->GetComponentsInChildren<engine::Camera>(true)) olds.emplace_back(c);
+  for (const auto& ref : olds) {
+    engine::Camera* old = ref.get();
+    if (!old) continue;
     SceneObject* holder = old->sceneObject();
     if (holder == root || holder == p)
       engine::DestroyImmediate(old);
@@ -299,12 +304,18 @@ void TractorCamera::Update() {
     if (cam) {
       SceneObject* camObject = cam->sceneObject();
       if (!camObject->activeSelf()) camObject->SetActive(true);
+      if (camObject == sceneObject() && !cam->enabled()) cam->setEnabled(true);
       cam->fieldOfView += (targetFieldOfView - cam->fieldOfView) * Mathf::Clamp01(dt * 5.0f);
     }
     if (cameraTarget.playerVehicle.exists()) OrbitInput();
   } else if (cam) {
     SceneObject* camObject = cam->sceneObject();
-    if (camObject->activeSelf()) camObject->SetActive(false);
+    // A camera on the rig's own object is switched off as a component: deactivating the rig would
+    // stop the very hook that switches it back on.
+    if (camObject == sceneObject())
+      cam->setEnabled(false);
+    else if (camObject->activeSelf())
+      camObject->SetActive(false);
   }
 }
 

@@ -21,6 +21,8 @@ TEST_F(CameraTest, BuildRigMakesPivotAndTaggedCameraAndReplacesOldCameras) {
     SceneObject* oldCam = SceneObject::Create("Old Camera", o);
     oldCam->AddComponent<engine::Camera>();
     oldCamRef = oldCam;
+    // A second camera nested below the first goes with it.
+    SceneObject::Create("Nested Camera", oldCam)->AddComponent<engine::Camera>();
     r = o->AddComponent<TractorCamera>();
     r->BuildRig();
   });
@@ -279,6 +281,25 @@ TEST_F(CameraTest, ToggleCameraHidesTheLensButTheViewsKeepMoving) {
   rig->ToggleCamera(true);
   w.Step();
   EXPECT_TRUE(Cam()->sceneObject()->activeSelf());
+}
+
+// A camera authored on the rig's own object is switched off as a component, so the rig keeps
+// running and can switch it on again.
+TEST_F(CameraTest, ToggleCameraOnTheRigsOwnObjectCanComeBack) {
+  TractorCamera* r = nullptr;
+  engine::Camera* cam = nullptr;
+  w.Build("Rig", [&](SceneObject* o) {
+    cam = o->AddComponent<engine::Camera>();
+    r = o->AddComponent<TractorCamera>();
+  });
+  ASSERT_EQ(r->actualCamera.get(), cam);
+  r->ToggleCamera(false);
+  w.Step();
+  EXPECT_TRUE(r->sceneObject()->activeSelf());
+  EXPECT_FALSE(cam->enabled());
+  r->ToggleCamera(true);
+  w.Step();
+  EXPECT_TRUE(cam->enabled());
 }
 
 TEST_F(CameraTest, FieldOfViewEasesTowardsItsTarget) {
