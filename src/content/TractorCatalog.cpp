@@ -47,11 +47,8 @@ void ReadAxle(const engine::FieldReader& r, const char* key, TractorSpec::Axle& 
 std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, const std::string& fileName) {
   engine::ResourceContext ctx("design/tractors", fileName, text);
   nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    const engine::TextPosition at = engine::PositionOfParseError(text, e.byte);
-    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(at.line));
+  if (engine::JsonTextError bad; !engine::ParseJsonText(text, j, bad, /*ignoreComments=*/false)) {
+    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(bad.at.line));
     return std::nullopt;
   }
   TractorCatalog cat;

@@ -113,7 +113,7 @@ void TractorController::AutomaticClutch(float dt, float wheelRpmSum) {
       // Coasting in first: the clutch closes as the vehicle rolls faster than 1 km/h; at a standstill
       // the target is unbounded and the clamp below opens it fully.
       const float target = speed > 0.0f ? 1.0f / speed : std::numeric_limits<float>::infinity();
-      clutchInput = std::isinf(target) && k > 0.0f ? 1.0f : Mathf::Lerp(clutchInput, target, k);
+      clutchInput = std::isinf(target) ? 1.0f : Mathf::Lerp(clutchInput, target, k);
     }
   } else {
     clutchInput = Mathf::Lerp(clutchInput, changingGear ? 1.0f : 0.0f, k);

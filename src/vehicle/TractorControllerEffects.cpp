@@ -30,7 +30,11 @@ void TractorController::FillSparkPool(std::vector<engine::Ref<engine::ParticleSy
         engine::Instantiate(prefab, sceneObject()->position(), engine::Quaternion::identity, allContactParticles.get());
     if (!spark) continue;
     engine::ParticleSystem* ps = spark->GetComponentInChildren<engine::ParticleSystem>(true);
-    if (!ps) continue;
+    if (!ps) {
+      // A template without a particle system can never fill the pool: keep no copies of it.
+      engine::DestroyImmediate(spark);
+      return;
+    }
     ps->emission.enabled = false;
     pool.emplace_back(ps);
   }

@@ -370,6 +370,10 @@ TEST_F(AssetFileTest, BadFilesYieldNoneWithOneErrorNamingFileAndLine) {
   };
   const Case cases[] = {
       {"malformed JSON", "{\n  \"maps\": [\n    { \"name\": \"Vehicle\" \n  ]\n}", 4, "malformed JSON"},
+      {"number too large", "{\"maps\": [ { \"name\": \"M\", \"actions\": [\n{ \"name\": \"A\", \"pressPoint\": 1e999 } ] } ] }", 2,
+       "number overflow"},
+      {"composite without parts", "{\"maps\": [ { \"name\": \"M\", \"actions\": [ { \"name\": \"A\", \"bindings\": [\n"
+                                  "{ \"composite\": \"1DAxis\", \"parts\": {} } ] } ] } ] }", 2, "no parts"},
       {"unknown control", "{\n\"maps\": [ { \"name\": \"M\", \"actions\": [ { \"name\": \"A\",\n"
                           "\"bindings\": [\n { \"path\": \"<Keyboard>/ww\" } ] } ] } ] }", 4, "names no control"},
       {"unknown type", "{\"maps\": [ { \"name\": \"M\", \"actions\": [\n{ \"name\": \"A\",\n \"type\": \"Buton\" } ] } ] }", 3,

@@ -194,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"Truncated", "{\n  \"mass\": 12,\n  \"presets\": [\n", 4},
                       MalformedCase{"Empty", "", 1},
                       MalformedCase{"NotJson", "mass = 12\n", 1},
+                      MalformedCase{"NumberTooLarge", "{\n  \"mass\": 12,\n  \"gears\": 1e999\n}", 3},
                       MalformedCase{"WrongFieldType", "{\n  \"mass\": 12,\n  \"gears\": \"six\"\n}", 3},
                       MalformedCase{"WrongNestedFieldType",
                                     "{\"presets\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",\n   \"steerHelper\": "

@@ -28,6 +28,42 @@ TextPosition PositionOfParseError(std::string_view text, std::size_t bytesRead) 
 
 namespace {
 
+std::string ParseErrorDetail(const std::string& what) {
+  // nlohmann writes "[json.exception.parse_error.101] parse error at line 1, column 5: <detail>".
+  std::size_t at = what.find("column ");
+  if (at != std::string::npos) at = what.find(": ", at);
+  if (at == std::string::npos) {
+    at = what.find("] ");
+    return at == std::string::npos ? what : what.substr(at + 2);
+  }
+  return what.substr(at + 2);
+}
+
+}  // namespace
+
+bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& error, bool ignoreComments) {
+  try {
+    out = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, ignoreComments);
+    return true;
+  } catch (const nlohmann::json::parse_error& e) {
+    error.at = PositionOfParseError(text, e.byte);
+    error.detail = ParseErrorDetail(e.what());
+  } catch (const nlohmann::json::exception& e) {
+    // A number too large for a double: "[json.exception.out_of_range.406] number overflow parsing
+    // '1e999'". The parser gives no position, so point at the first place the number is written.
+    const std::string what = e.what();
+    const std::size_t close = what.rfind('\'');
+    const std::size_t open = close == std::string::npos || close == 0 ? std::string::npos : what.rfind('\'', close - 1);
+    const std::size_t at = open == std::string::npos ? std::string::npos : text.find(what.substr(open + 1, close - open - 1));
+    error.at = at == std::string::npos ? TextPosition{} : PositionOfParseError(text, at + 1);
+    error.detail = ParseErrorDetail(what);
+  }
+  out = nlohmann::json();
+  return false;
+}
+
+namespace {
+
 std::string JoinKey(const std::string& parent, std::string_view key) {
   if (parent.empty()) return std::string(key);
   std::string out = parent;
@@ -224,17 +260,6 @@ ResourceState& State() {
   return *state;
 }
 
-std::string ParseErrorDetail(const std::string& what) {
-  // nlohmann writes "[json.exception.parse_error.101] parse error at line 1, column 5: <detail>".
-  std::size_t at = what.find("column ");
-  if (at != std::string::npos) at = what.find(": ", at);
-  if (at == std::string::npos) {
-    at = what.find("] ");
-    return at == std::string::npos ? what : what.substr(at + 2);
-  }
-  return what.substr(at + 2);
-}
-
 }  // namespace
 
 namespace detail {
@@ -413,14 +438,9 @@ std::shared_ptr<void> Resources::LoadAny(std::string_view path, std::type_index 
   }
 
   nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    const TextPosition at = PositionOfParseError(text, e.byte);
-    const int line = at.line;
-    return fail("Resources: malformed JSON in \"" + file.string() + "\" at line " + std::to_string(line) +
-                ", column " + std::to_string(at.column) + ": " + ParseErrorDetail(e.what()));
-  }
+  if (JsonTextError bad; !ParseJsonText(text, json, bad))
+    return fail("Resources: malformed JSON in \"" + file.string() + "\" at line " + std::to_string(bad.at.line) +
+                ", column " + std::to_string(bad.at.column) + ": " + bad.detail);
 
   AnyLoader loader;
   if (auto it = s.loaders.find(type); it != s.loaders.end()) loader = it->second;

@@ -29,6 +29,15 @@ struct TextPosition {
 };
 TextPosition PositionOfParseError(std::string_view text, std::size_t bytesRead);
 
+// Why a data file's text is not JSON: where (line and column, 1-based) and nlohmann's detail.
+struct JsonTextError {
+  TextPosition at;
+  std::string detail;
+};
+// Parses JSON text, comments allowed when asked. False, with `error` filled, for any text nlohmann
+// refuses, a number too large for a double included: it never throws.
+bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& error, bool ignoreComments = true);
+
 // What a loader gets besides the JSON: the file it came from, and the place to report a bad field.
 // The first report wins; a load with a report yields none and logs one error line naming the file,
 // the field and its line.

@@ -112,7 +112,11 @@ void ReadBinding(const FieldReader& fields, InputAction& action, const InputActi
     }
     binding->WithGroups(groups);
     if (const std::optional<FieldReader> parts = fields.Object("parts")) {
-      ReadParts(*parts, *binding);
+      // A composite with nothing to read could never move its action.
+      if (parts->json().empty())
+        fields.Error("parts", "composite has no parts");
+      else
+        ReadParts(*parts, *binding);
     } else if (!fields.Has("parts")) {
       ctx.FieldError(fields.path(), "composite needs \"parts\"");
     }
@@ -189,17 +193,6 @@ void Forget(const std::filesystem::path& file) {
   ReportedFailures& r = Reported();
   std::lock_guard lock(r.mutex);
   r.stamps.erase(file.string());
-}
-
-std::string ParseErrorDetail(const std::string& what) {
-  // nlohmann writes "[json.exception.parse_error.101] parse error at line 1, column 5: <detail>".
-  std::size_t at = what.find("column ");
-  if (at != std::string::npos) at = what.find(": ", at);
-  if (at == std::string::npos) {
-    at = what.find("] ");
-    return at == std::string::npos ? what : what.substr(at + 2);
-  }
-  return what.substr(at + 2);
 }
 
 }  // namespace
@@ -303,14 +296,9 @@ std::shared_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::file
   }
 
   nlohmann::json json;
-  try {
-    json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/true);
-  } catch (const nlohmann::json::parse_error& e) {
-    const TextPosition at = PositionOfParseError(text, e.byte);
-    const int line = at.line;
-    return fail(std::string(kLogPrefix) + "malformed JSON in " + quotedFile + " at line " + std::to_string(line) +
-                ", column " + std::to_string(at.column) + ": " + ParseErrorDetail(e.what()));
-  }
+  if (JsonTextError bad; !ParseJsonText(text, json, bad))
+    return fail(std::string(kLogPrefix) + "malformed JSON in " + quotedFile + " at line " + std::to_string(bad.at.line) +
+                ", column " + std::to_string(bad.at.column) + ": " + bad.detail);
 
   ResourceContext context(file.string(), file, std::move(text));
   std::shared_ptr<InputActionAsset> asset;
