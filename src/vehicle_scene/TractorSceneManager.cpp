@@ -61,7 +61,8 @@ void TractorSceneManager::Awake() {
     // lockAndUnlockCursor: the engine has no pointer-lock facility yet, so there is nothing to lock.
   }
 
-  // Subscriptions happen in OnEnable, which follows at once.
+  // Subscriptions happen in OnEnable, which follows at once; a manager disabled and enabled again
+  // listens again instead of staying deaf to new vehicles and cameras.
 
   if (engine::World* world = engine::World::current())
     activePlayerCanvas = Ref<TractorInterface>(world->FindObjectOfType<TractorInterface>());
