@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,112 @@ TEST_F(FrameOrder, DestroyObjectRunsDisableThenDestroyChildrenFirst) {
   DestroyImmediate(now);
   EXPECT_EQ(Take(), (std::vector<std::string>{"n.OnDisable", "n.OnDestroy"}));
   EXPECT_EQ(SceneObject::FindObject("now"), nullptr);
+}
+
+// Hooks that reshape the tree while it is being destroyed: each case builds "root" with two
+// children "a" and "b" (a Probe each) and a Hooked component on "a", destroys the root, and checks
+// what went. Run under AddressSanitizer these also prove nothing freed is touched.
+struct Hooked : Component {
+  std::function<void(Hooked*)> onDisable, onDestroy;
+  void OnDisable() override {
+    if (onDisable) onDisable(this);
+  }
+  void OnDestroy() override {
+    Note("hooked.OnDestroy");
+    if (onDestroy) onDestroy(this);
+  }
+};
+
+TEST_F(FrameOrder, HooksThatReshapeTheTreeDuringDestructionAreSafe) {
+  struct Case {
+    const char* name;
+    bool immediate;
+    std::function<void(Hooked*)> onDisable, onDestroy;
+    bool keptChild;                          // "a" left the tree and lives on
+    std::vector<std::string> destroyHooks;   // destroy hooks that must have run
+  };
+  const Case cases[] = {
+      {"child leaves the tree in OnDisable", false, [](Hooked* h) { h->sceneObject()->SetParent(nullptr, true); },
+       nullptr, true, {"b.OnDestroy"}},
+      {"sibling component destroyed in OnDisable", true,
+       [](Hooked* h) { DestroyImmediate(h->sceneObject()->GetComponent<Probe>()); }, nullptr, false,
+       {"a.OnDestroy", "b.OnDestroy", "hooked.OnDestroy"}},
+      {"sibling child destroyed in OnDestroy", true, nullptr,
+       [](Hooked* h) { DestroyImmediate(h->sceneObject()->parent()->Find("b")); }, false,
+       {"a.OnDestroy", "hooked.OnDestroy"}},
+      {"component added in OnDestroy", true, nullptr,
+       [](Hooked* h) { h->sceneObject()->AddComponent<Probe>()->id = "late"; }, false,
+       {"a.OnDestroy", "b.OnDestroy", "hooked.OnDestroy", "late.OnDestroy"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessWorld w;
+    SceneObject* root = w.Build("root", [&](SceneObject* o) {
+      SceneObject* a = SceneObject::Create("a", o);
+      a->AddComponent<Probe>()->id = "a";
+      Hooked* h = a->AddComponent<Hooked>();
+      h->onDisable = c.onDisable;
+      h->onDestroy = c.onDestroy;
+      SceneObject::Create("b", o)->AddComponent<Probe>()->id = "b";
+    });
+    Ref<SceneObject> ref(root);
+    Ref<SceneObject> a(root->Find("a"));
+    Take();
+    if (c.immediate) {
+      DestroyImmediate(root);
+    } else {
+      Destroy(root);
+      w.Step();
+    }
+    EXPECT_FALSE(ref.exists());
+    EXPECT_EQ(a.exists(), c.keptChild);
+    const auto t = Take();
+    for (const std::string& hook : c.destroyHooks) EXPECT_NE(std::find(t.begin(), t.end(), hook), t.end()) << hook;
+    if (c.keptChild) {
+      // Switched off with the tree, it is switched on again where it now lives, and keeps running.
+      EXPECT_NE(std::find(t.begin(), t.end(), "a.OnEnable"), t.end());
+      EXPECT_TRUE(a->GetComponent<Probe>()->isActiveAndEnabled());
+    }
+  }
+}
+
+// Awake is set-up code: it may throw its own object away at once.
+TEST_F(FrameOrder, AwakeMayDestroyItsOwnObject) {
+  test::HeadlessWorld w;
+  struct SelfRemoving : Component {
+    void Awake() override { DestroyImmediate(sceneObject()); }
+  };
+  SceneObject* o = SceneObject::Create("dup");
+  Ref<SceneObject> ref(o);
+  o->AddComponent<SelfRemoving>();
+  EXPECT_FALSE(ref.exists());
+  w.Step();
+}
+
+// Leaving a scene: a destroy hook that destroys another root, and one that makes a new object on
+// its way out; neither the destroyed root nor the newcomer is left in the next scene.
+TEST_F(FrameOrder, SceneUnloadSurvivesHooksThatDestroyOrCreateRoots) {
+  test::HeadlessWorld w;
+  struct Teardown : Component {
+    std::function<void()> hook;
+    void OnDestroy() override {
+      if (hook) hook();
+    }
+  };
+  w.scenes().Register(1, [] { SceneObject::Create("next"); });
+  w.LoadScene(0, [] {
+    SceneObject::Create("first")->AddComponent<Teardown>()->hook = [] {
+      DestroyImmediate(SceneObject::FindObject("second"));
+      SceneObject::Create("made on the way out");
+    };
+    SceneObject::Create("second");
+  });
+  ASSERT_TRUE(SceneManager::LoadScene(1));
+  w.Step();
+  EXPECT_EQ(SceneObject::FindObject("first"), nullptr);
+  EXPECT_EQ(SceneObject::FindObject("second"), nullptr);
+  EXPECT_EQ(SceneObject::FindObject("made on the way out"), nullptr);
+  EXPECT_NE(SceneObject::FindObject("next"), nullptr);
 }
 
 TEST_F(FrameOrder, PrefabInstancesGetHooksAfterTheTreeIsBuilt) {

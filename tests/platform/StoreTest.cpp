@@ -444,7 +444,7 @@ TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemoryWithOneLine) {
   SettingsStore::SetInt("ucoins", 7);  // still works for this run
   EXPECT_EQ(SettingsStore::GetInt("ucoins"), 7);
   SettingsStore::Tick(1.0);
-  EXPECT_TRUE(SettingsStore::Save());
+  EXPECT_FALSE(SettingsStore::Save()) << "nothing of this run can be made durable";
   EXPECT_EQ(ReadFile(dir_), "a file where the folder should be");
 }
 

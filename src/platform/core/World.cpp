@@ -76,8 +76,11 @@ void World::SyncComponent(Component* c) {
   }
   if (!c->awoken_) {
     c->awoken_ = true;
+    // Awake is set-up code and may destroy its component or object at once.
+    const Ref<Component> self(c);
+    const Ref<SceneObject> holder(o);
     c->Awake();
-    if (c->destroyed_ || !o->activeInHierarchy()) return;
+    if (!self.exists() || !holder.exists() || c->destroyed_ || !o->activeInHierarchy()) return;
   }
   bool want = c->enabled_ && o->activeInHierarchy() && !c->destroyed_;
   if (want && !c->enabledState_) {
@@ -108,8 +111,15 @@ void World::Sync(SceneObject* obj) {
       StopRoutinesOf(c);
       CancelInvokes(c, nullptr);
     }
-  for (std::size_t i = 0; i < obj->components_.size() && keep.exists(); ++i) SyncComponent(obj->components_[i].get());
-  for (std::size_t i = 0; keep.exists() && i < obj->children_.size(); ++i) Sync(obj->children_[i].get());
+  // Hooks may add or remove components and children: walk what was there, skipping what went.
+  for (const Ref<Component>& c : ComponentsOf(obj)) {
+    if (!keep.exists()) return;
+    if (Component* live = c.get(); live && live->sceneObject() == obj) SyncComponent(live);
+  }
+  for (const Ref<SceneObject>& ch : ChildrenOf(obj)) {
+    if (!keep.exists()) return;
+    if (SceneObject* live = ch.get(); live && live->parent_ == obj) Sync(live);
+  }
 }
 
 // --- roots ---------------------------------------------------------------------------------------
@@ -125,11 +135,17 @@ std::unique_ptr<SceneObject> World::TakeRoot(SceneObject* obj) {
 }
 
 void World::UnloadScene(int nextIndex) {
-  std::vector<SceneObject*> doomed;
-  for (const auto& r : roots_)
-    if (r->scene_ != kDontDestroyOnLoadScene) doomed.push_back(r.get());
-  for (SceneObject* r : doomed)
-    if (r->alive()) DestroyNow(r);
+  // Destroy hooks may destroy other roots or make new objects (a service asked for on the way out):
+  // whatever is not kept across loads goes, new objects included. A few passes settle any hook that
+  // creates while it is destroyed.
+  for (int pass = 0; pass < 4; ++pass) {
+    std::vector<Ref<SceneObject>> doomed;
+    for (const auto& r : roots_)
+      if (r->scene_ != kDontDestroyOnLoadScene) doomed.emplace_back(r.get());
+    if (doomed.empty()) break;
+    for (const Ref<SceneObject>& r : doomed)
+      if (SceneObject* live = r.get()) DestroyNow(live);
+  }
   activeScene_ = nextIndex;
   Time::timeSinceLevelLoad = 0.0;
 }
@@ -152,11 +168,16 @@ void World::RequestDestroy(Component* c) {
   destroyComponents_.push_back(c);
 }
 
+// The two hook passes of a destruction walk snapshots: a hook may destroy a sibling, add a
+// component, or take a child out of the tree, and what it took out is left alone.
 void World::DisableTree(SceneObject* obj) {
-  for (auto& ch : obj->children_) DisableTree(ch.get());
-  for (auto& c : obj->components_) {
-    StopRoutinesOf(c.get());
-    CancelInvokes(c.get(), nullptr);
+  for (const Ref<SceneObject>& ch : ChildrenOf(obj))
+    if (SceneObject* live = ch.get(); live && live->parent_ == obj) DisableTree(live);
+  for (const Ref<Component>& ref : ComponentsOf(obj)) {
+    Component* c = ref.get();
+    if (!c || c->sceneObject() != obj) continue;
+    StopRoutinesOf(c);
+    CancelInvokes(c, nullptr);
     if (c->enabledState_) {
       c->enabledState_ = false;
       c->OnDisable();
@@ -165,12 +186,35 @@ void World::DisableTree(SceneObject* obj) {
 }
 
 void World::DestroyHooksTree(SceneObject* obj) {
-  for (auto& ch : obj->children_) DestroyHooksTree(ch.get());
-  for (auto& c : obj->components_) {
-    if (c->destroyed_) continue;
+  for (const Ref<SceneObject>& ch : ChildrenOf(obj))
+    if (SceneObject* live = ch.get(); live && live->parent_ == obj) DestroyHooksTree(live);
+  for (const Ref<Component>& ref : ComponentsOf(obj)) {
+    Component* c = ref.get();
+    if (!c || c->destroyed_) continue;
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
   }
+}
+
+void World::CollectTree(SceneObject* obj, std::vector<Ref<SceneObject>>& out) {
+  for (const auto& ch : obj->children_) {
+    out.emplace_back(ch.get());
+    CollectTree(ch.get(), out);
+  }
+}
+
+std::vector<Ref<Component>> World::ComponentsOf(const SceneObject* obj) {
+  std::vector<Ref<Component>> out;
+  out.reserve(obj->components_.size());
+  for (const auto& c : obj->components_) out.emplace_back(c.get());
+  return out;
+}
+
+std::vector<Ref<SceneObject>> World::ChildrenOf(const SceneObject* obj) {
+  std::vector<Ref<SceneObject>> out;
+  out.reserve(obj->children_.size());
+  for (const auto& ch : obj->children_) out.emplace_back(ch.get());
+  return out;
 }
 
 void World::UnregisterTree(SceneObject* obj) {
@@ -191,11 +235,18 @@ void World::DestroyNow(SceneObject* obj) {
   if (!obj || !obj->alive() || obj->destroying_) return;
   obj->destroying_ = true;
   obj->destroyRequested_ = true;
+  std::vector<Ref<SceneObject>> tree;
+  CollectTree(obj, tree);
   DisableTree(obj);
   DestroyHooksTree(obj);
-  // Hooks may have added children or components; they go too.
+  // Hooks may have added children or components; they go too, with their own hooks.
   DisableTree(obj);
+  DestroyHooksTree(obj);
   UnregisterTree(obj);
+  // A hook may have taken an object out of the tree to keep it (an effect left to finish): it was
+  // switched off with the rest, so it comes back on where it now lives.
+  for (const Ref<SceneObject>& r : tree)
+    if (SceneObject* kept = r.get()) Sync(kept);
   if (SceneObject* p = obj->parent_) {
     auto& sib = p->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [obj](const auto& q) { return q.get() == obj; });
@@ -211,14 +262,17 @@ void World::DestroyNow(SceneObject* obj) {
 void World::DestroyNow(Component* c) {
   if (!c || !c->alive() || c->destroyed_) return;
   SceneObject* o = c->sceneObject();
+  const Ref<Component> self(c);  // a hook may destroy the whole object, this component with it
   StopRoutinesOf(c);
   CancelInvokes(c, nullptr);
   if (c->enabledState_) {
     c->enabledState_ = false;
     c->OnDisable();
+    if (!self.exists() || c->destroyed_) return;
   }
   c->destroyed_ = true;
   if (c->awoken_) c->OnDestroy();
+  if (!self.exists()) return;
   if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
     components_[c->worldIndex_] = nullptr;
     --liveComponents_;

@@ -135,6 +135,9 @@ class World {
   void Compact();
   void DisableTree(SceneObject* obj);
   void DestroyHooksTree(SceneObject* obj);
+  static std::vector<Ref<Component>> ComponentsOf(const SceneObject* obj);
+  static std::vector<Ref<SceneObject>> ChildrenOf(const SceneObject* obj);
+  static void CollectTree(SceneObject* obj, std::vector<Ref<SceneObject>>& out);
   void UnregisterTree(SceneObject* obj);
   void EndBatch();
 

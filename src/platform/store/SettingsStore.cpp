@@ -43,11 +43,12 @@ bool SameValue(const SettingsDatabase::Value& a, const SettingsDatabase::Value& 
   return a == b;
 }
 
-void SyncFile(const std::filesystem::path& path, int flags) {
+bool SyncFile(const std::filesystem::path& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
   ::close(fd);
+  return synced;
 }
 
 bool MakePrivateDir(const std::filesystem::path& dir, std::string& why) {
@@ -436,15 +437,18 @@ bool SettingsDatabase::Commit() {
 }
 
 bool SettingsDatabase::Save() {
-  if (db_ == nullptr) return true;
-  const bool ok = Commit();
+  if (db_ == nullptr) return false;  // a store living in memory has nothing it can make durable
+  bool ok = Commit();
   if (unsynced_) {
     // With synchronous=NORMAL SQLite syncs the log before it checkpoints, which makes every commit so
     // far durable. Should the checkpoint not run, sync the log ourselves.
     ++statements_;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK) SyncFile(file_.string() + "-wal", O_RDWR);
-    unsynced_ = false;
+    if (rc != SQLITE_OK && !SyncFile(file_.string() + "-wal", O_RDWR)) {
+      ok = false;  // the next Save tries again
+    } else {
+      unsynced_ = false;
+    }
   }
   return ok;
 }

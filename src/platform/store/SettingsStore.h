@@ -53,7 +53,8 @@ class SettingsDatabase {
   void DeleteAll();
   std::size_t size() const { return values_.size(); }
 
-  // Commits pending writes now and makes them durable. False when the disk refused (logged once).
+  // Commits pending writes now and makes them durable. False when the disk refused (logged once) or
+  // the store lives in memory.
   bool Save();
   // The frame loop's call, every frame, with the real (unscaled) seconds since the last call.
   void Tick(double realDeltaSeconds);
