@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/CliChecks.h"
 #include "app/GameHost.h"
 #include "app/LabCommand.h"
 #include "app/PlayCommand.h"
@@ -24,7 +25,6 @@ struct RunOptions {
   double seconds = -1;
   float dt = 1.0f / 60.0f;
   std::string dataDir;
-  bool autopilot = false;
 };
 
 int RunHeadless(const RunOptions& o) {
@@ -44,6 +44,7 @@ int RunHeadless(const RunOptions& o) {
 
 int RunFurrow(int argc, char** argv) {
   CLI::App app{"Furrow: a tractor farming-race game", "furrow"};
+  const CLI::Validator Finite = FiniteNumber();
   app.require_subcommand(1);
   app.failure_message([](const CLI::App*, const CLI::Error& e) { return std::string(e.what()) + "\n"; });
 
@@ -55,11 +56,10 @@ int RunFurrow(int argc, char** argv) {
       ->check(CLI::Range(0, game::kSceneCount - 1));
   auto* framesOpt = runCmd->add_option("--frames", run.frames, "Number of frames to run")->check(CLI::Range(0L, 1000000000L));
   runCmd->add_option("--seconds", run.seconds, "Seconds of game time to run")
-      ->check(CLI::Range(0.0, 1e7))
+      ->check(Finite & CLI::Range(0.0, 1e7))
       ->excludes(framesOpt);
-  runCmd->add_option("--dt", run.dt, "Frame time in seconds (default 1/60)")->check(CLI::Range(1e-4f, 1.0f));
+  runCmd->add_option("--dt", run.dt, "Frame time in seconds (default 1/60)")->check(Finite & CLI::Range(1e-4f, 1.0f));
   runCmd->add_option("--data-dir", run.dataDir, "Folder for saved state (default ~/.local/share/furrow)");
-  runCmd->add_flag("--autopilot", run.autopilot, "Let the game drive itself");
 
   // --- play ----------------------------------------------------------------------------------
   RunOptions play;

@@ -10,7 +10,7 @@
 namespace furrow {
 
 // One running game: the world, the scenes, the store in the data directory and the log file.
-// Every subcommand (play, run, lab, scenario) boots through it.
+// Every subcommand (play, run, lab) boots through it.
 class GameHost {
  public:
   struct Options {

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
 
+#include "app/CliChecks.h"
 #include "app/GameHost.h"
 #include "app/LabScript.h"
 #include "app/SvgPlot.h"
@@ -129,7 +131,8 @@ bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows, bool
     }
     out << line;
   }
-  return static_cast<bool>(out);
+  out.close();  // the last block is written here: a full disk shows up now
+  return !out.fail();
 }
 
 // Radius of the circle best fitting the points (algebraic least squares); < 0 when they are a line.
@@ -211,8 +214,7 @@ bool WritePlot(const std::string& file, const std::string& title, const std::vec
 }
 
 // The keyboard control that drives an input action ("Change Camera" -> "<Keyboard>/c"); empty if none.
-std::string KeyboardControlOf(const std::string& actionName) {
-  const auto& asset = game::VMX_InputManager::inputActions;
+std::string KeyboardControlOf(const std::string& actionName, const engine::InputActionAsset* asset) {
   engine::InputAction* action = asset ? asset->FindAction(actionName) : nullptr;
   if (!action) return {};
   for (const auto& b : action->bindings())
@@ -229,7 +231,7 @@ void AddLabCommand(CLI::App& app, LabOptions& o) {
   lab->add_option("--inputs", o.inputs, "CSV t,throttle,brake,steer,handbrake of breakpoints held until the next row");
   lab->add_option("--keys", o.keys, "CSV t,action,state pressing and releasing input actions by name");
   lab->add_option("--seconds", o.seconds, "Seconds to simulate (default: the input script's length + 5)")
-      ->check(CLI::Range(0.0, 3600.0));
+      ->check(FiniteNumber() & CLI::Range(0.0, 3600.0));
   lab->add_option("--trace", o.trace, "CSV trace to write, one row per physics step")->required();
   lab->add_option("--plot", o.plot, "SVG plot of speed, rpm and gear over time");
   lab->add_flag("--camera", o.camera, "Follow the vehicle with the camera rig and trace it");
@@ -270,6 +272,16 @@ int RunLab(const LabOptions& o) {
     }
     keys = *k;
   }
+  // Try the output files before a long run rather than after it.
+  for (const std::string& out : {o.trace, o.plot}) {
+    if (out.empty()) continue;
+    const bool existed = std::filesystem::exists(out);
+    if (!std::ofstream(out, std::ios::app)) {
+      std::fprintf(stderr, "furrow lab: cannot write %s\n", out.c_str());
+      return 1;
+    }
+    if (!existed) std::filesystem::remove(out);
+  }
   const double seconds = o.seconds >= 0 ? o.seconds : (o.inputs.empty() ? 30.0 : script.lastTime() + 5.0);
   const bool services = o.camera || !o.keys.empty();
 
@@ -295,7 +307,18 @@ int RunLab(const LabOptions& o) {
     car = tractor->GetComponent<game::TractorController>();
   });
   host.LoadScene(100);
-  if (!car) return 1;
+  if (!car) {
+    std::fprintf(stderr, "furrow lab: \"%s\" was built without a vehicle controller\n", o.vehicle.c_str());
+    return 1;
+  }
+  // Every scripted action must reach a key before the run starts.
+  const std::shared_ptr<engine::InputActionAsset> bindings =
+      keys.events().empty() ? nullptr : engine::InputActionAsset::LoadDefault();
+  for (const LabKeyEvent& e : keys.events())
+    if (KeyboardControlOf(e.action, bindings.get()).empty()) {
+      std::fprintf(stderr, "furrow lab: %s: no keyboard binding for action \"%s\"\n", o.keys.c_str(), e.action.c_str());
+      return 2;
+    }
   auto inputs = std::make_shared<game::VMX_Inputs>();
   car->OverrideInputs(inputs);
   LabTracer tracer(car, camera);
@@ -307,11 +330,7 @@ int RunLab(const LabOptions& o) {
   double lastKeyTime = -1.0;
   for (long i = 0; i < frames; ++i) {
     for (const LabKeyEvent& e : keys.Between(lastKeyTime, engine::Time::time)) {
-      const std::string control = KeyboardControlOf(e.action);
-      if (control.empty())
-        std::fprintf(stderr, "furrow lab: no keyboard binding for action \"%s\"\n", e.action.c_str());
-      else
-        engine::InputDevices::current().SetControl(control, e.press ? 1.0f : 0.0f);
+      engine::InputDevices::current().SetControl(KeyboardControlOf(e.action, bindings.get()), e.press ? 1.0f : 0.0f);
     }
     lastKeyTime = engine::Time::time;
     const LabInputRow row = script.At(engine::Time::time);

@@ -1,6 +1,7 @@
 #include "app/LabScript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -56,6 +57,20 @@ bool ForEachLine(const std::string& text, F&& f) {
   return true;
 }
 
+// A header names its columns: the first line is one only when its first cell is a word (a letter
+// first), so "nan,1,0,0,0" or "1s,..." are still read as data and refused with their line.
+bool IsHeader(const std::vector<std::string>& cells) {
+  if (cells.empty() || cells[0].empty()) return false;
+  const unsigned char c = static_cast<unsigned char>(cells[0][0]);
+  if (!std::isalpha(c)) return false;
+  const std::string lower = [&] {
+    std::string l = cells[0];
+    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return l;
+  }();
+  return lower != "nan" && lower != "inf" && lower != "infinity";
+}
+
 }  // namespace
 
 std::optional<LabInputScript> LabInputScript::Parse(const std::string& text, const std::string& fileName, std::string& error) {
@@ -63,10 +78,9 @@ std::optional<LabInputScript> LabInputScript::Parse(const std::string& text, con
   bool first = true;
   bool ok = ForEachLine(text, [&](const std::string& line, int n) {
     auto cells = SplitCsv(line);
-    double t;
-    if (first && !cells.empty() && !ToDouble(cells[0], t)) {
+    if (first && IsHeader(cells)) {
       first = false;
-      return true;  // header
+      return true;
     }
     first = false;
     auto fail = [&](const std::string& why) {
@@ -110,7 +124,7 @@ std::optional<LabKeyScript> LabKeyScript::Parse(const std::string& text, const s
   bool ok = ForEachLine(text, [&](const std::string& line, int n) {
     auto cells = SplitCsv(line);
     double t;
-    if (first && !cells.empty() && !ToDouble(cells[0], t)) {
+    if (first && IsHeader(cells)) {
       first = false;
       return true;
     }

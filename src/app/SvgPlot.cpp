@@ -115,7 +115,12 @@ bool SvgPlot::Write(const std::filesystem::path& file, std::string& error) const
     return false;
   }
   out << Render();
-  return static_cast<bool>(out);
+  out.close();  // the last block is written here: a full disk shows up now
+  if (!out) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace furrow

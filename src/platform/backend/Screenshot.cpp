@@ -1,6 +1,7 @@
 #include "platform/backend/Screenshot.h"
 
 #include <algorithm>
+#include <fstream>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -19,7 +20,21 @@ bool Screenshot::WritePng(const std::filesystem::path& file, std::string& error)
     rgb[j + 1] = rgba[i + 1];
     rgb[j + 2] = rgba[i + 2];
   }
-  if (!stbi_write_png(file.string().c_str(), width, height, 3, rgb.data(), width * 3)) {
+  // Encoded in memory and written here, so a failed write or close (a full disk) is seen.
+  std::vector<unsigned char> png;
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3) || png.empty()) {
+    error = "cannot encode the frame as PNG";
+    return false;
+  }
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (out) out.close();
+  if (!out) {
     error = "cannot write " + file.string();
     return false;
   }
