@@ -224,3 +224,137 @@ TEST(Contacts, ChildColliderOfABodyIsReportedAsItself) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// --- hooks and changes that reshape what is touching ----------------------------------------------
+
+// A hook on a child collider's object that destroys the body's object (its parent) at once: the
+// rest of that delivery is skipped instead of reaching freed objects.
+struct DestroysItsParent : engine::Component {
+  void OnTriggerEnter(engine::Collider*) override { engine::DestroyImmediate(sceneObject()->parent()); }
+};
+
+TEST(Contacts, ChildHookDestroyingItsBodyEndsTheDelivery) {
+  PhysicsScene s;
+  SceneObject* patch = SceneObject::Create("Patch");
+  auto* box = patch->AddComponent<engine::BoxCollider>();
+  box->setSize({4, 1, 4});
+  box->setIsTrigger(true);
+  SceneObject* body = Box("Body", {0, 3, 0}, {1, 1, 1}, 1);
+  body->GetComponent<engine::Rigidbody>()->setVelocity({0, -10, 0});
+  SceneObject* child = SceneObject::Create("Child", body);
+  child->setLocalPosition({0, -0.6f, 0});
+  child->AddComponent<engine::SphereCollider>()->setRadius(0.2f);
+  child->AddComponent<DestroysItsParent>();
+  body->AddComponent<Recorder>();
+  engine::Ref<SceneObject> ref(body);
+  s.Step(60);
+  EXPECT_FALSE(ref.exists());
+}
+
+// The exit after the other side lost its rigid body names the other side as it is now.
+struct ExitReader : engine::Component {
+  bool exited = false;
+  engine::Rigidbody* bodyAtExit = reinterpret_cast<engine::Rigidbody*>(1);
+  void OnCollisionExit(const engine::Collision& c) override {
+    exited = true;
+    bodyAtExit = c.rigidbody;
+  }
+};
+
+TEST(Contacts, ExitAfterTheOtherBodyWentNamesNoBody) {
+  PhysicsScene s;
+  SceneObject* ground = Ground("Ground", {50, 1, 50});
+  auto* reader = ground->AddComponent<ExitReader>();
+  SceneObject* box = Box("Box", {0, 0.6f, 0}, {1, 1, 1}, 1);
+  s.Step(20);
+  engine::Destroy(box->GetComponent<engine::Rigidbody>());
+  s.Step(5);
+  EXPECT_TRUE(reader->exited);
+  EXPECT_EQ(reader->bodyAtExit, nullptr);
+}
+
+// The ground turns into a trigger under a resting box: the collision ends and a trigger touch begins.
+TEST(Contacts, TurningATouchingColliderIntoATriggerEndsOneTouchAndStartsTheOther) {
+  PhysicsScene s;
+  SceneObject* ground = Ground("Ground", {50, 1, 50});
+  SceneObject* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 1);
+  auto* rec = box->AddComponent<Recorder>();
+  s.Step(50);
+  ASSERT_EQ(rec->collisionEnter, 1);
+  ground->GetComponent<engine::BoxCollider>()->setIsTrigger(true);
+  s.Step(5);
+  EXPECT_EQ(rec->collisionExit, 1);
+  EXPECT_EQ(rec->triggerEnter, 1);
+  s.Step(100);  // the box falls through and out of it
+  EXPECT_EQ(rec->triggerExit, 1);
+}
+
+// Asleep, a body must still notice its ground being rebuilt or moved away, and a body put to sleep
+// and woken again must not fall asleep in mid-air when its colliders change.
+TEST(Contacts, SleepingBodiesWakeWhenTheirWorldChanges) {
+  {
+    PhysicsScene s;
+    SceneObject* ground = Ground("Ground", {50, 1, 50});
+    SceneObject* box = Box("Box", {0, 0.6f, 0}, {1, 1, 1}, 1);
+    s.Step(300);
+    ASSERT_TRUE(box->GetComponent<engine::Rigidbody>()->IsSleeping());
+    const float rest = box->position().y;
+    ground->GetComponent<engine::BoxCollider>()->setSize({50, 1, 50.5f});
+    ground->setPosition(ground->position() + Vector3(0, -1, 0));
+    s.Step(100);
+    EXPECT_LT(box->position().y, rest - 0.9f) << "it follows the lowered ground down";
+  }
+  {
+    PhysicsScene s;
+    Ground("Ground", {50, 1, 50});
+    SceneObject* box = Box("Box", {0, 5, 0}, {1, 1, 1}, 1);
+    auto* rb = box->GetComponent<engine::Rigidbody>();
+    s.Step();
+    rb->Sleep();
+    s.Step(5);
+    rb->setVelocity({0, -1, 0});
+    s.Step(5);
+    SceneObject::Create("Extra", box)->AddComponent<engine::SphereCollider>()->setRadius(0.3f);
+    s.Step(100);
+    EXPECT_LT(box->position().y, 1.0f) << "it lands instead of hanging in the air";
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Moving a collider's object under a body makes it part of that body; taking it out makes it a
+// static collider of its own again.
+TEST(Contacts, ReparentedCollidersJoinAndLeaveBodies) {
+  PhysicsScene s;
+  SceneObject* body = Box("Body", {0, 0, 0}, {1, 1, 1}, 1);
+  auto* rb = body->GetComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  SceneObject* part = SceneObject::Create("Part");
+  part->setPosition({10, 0, 0});
+  auto* partCollider = part->AddComponent<engine::BoxCollider>();
+  s.Step();
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+  part->SetParent(body, true);
+  part->setLocalPosition({0.8f, 0, 0});
+  s.Step(50);
+  EXPECT_EQ(partCollider->attachedRigidbody(), rb);
+  EXPECT_LT(rb->velocity().magnitude(), 0.01f) << "it does not push its own body";
+
+  part->SetParent(nullptr, true);
+  s.Step();
+  EXPECT_EQ(partCollider->attachedRigidbody(), nullptr);
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast(part->position() + Vector3(0, 5, 0), Vector3::down, hit));
+  EXPECT_EQ(hit.collider, partCollider);
+  EXPECT_EQ(hit.rigidbody(), nullptr);
+}
+
+}  // namespace
+}  // namespace physics_test

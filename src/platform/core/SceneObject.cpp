@@ -84,6 +84,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
   if (!self) return;
 
   parent_ = newParent;
+  ++hierarchyRevision_;
   if (newParent) {
     scene_ = newParent->scene_;
     newParent->children_.push_back(std::move(self));

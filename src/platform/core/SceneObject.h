@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ class SceneObject : public Object {
   SceneObject* parent() const { return parent_; }
   SceneObject* root();
   void SetParent(SceneObject* parent, bool worldPositionStays = true);
+  // Counts every change of parent anywhere, so systems that group objects by their ancestors (the
+  // physics world's bodies and their colliders) know when to look again.
+  static std::uint64_t hierarchyRevision() { return hierarchyRevision_; }
   std::size_t childCount() const { return children_.size(); }
   SceneObject* GetChild(std::size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   // Direct child by name, or a path "a/b/c" below this object; nullptr when absent.
@@ -146,6 +150,7 @@ class SceneObject : public Object {
   static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
 
  private:
+  static inline std::uint64_t hierarchyRevision_ = 0;
   friend class World;
   friend class Component;
   friend void DontDestroyOnLoad(SceneObject* obj);

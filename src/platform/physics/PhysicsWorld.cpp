@@ -238,6 +238,14 @@ btVector3 PhysicsWorld::Impl::PointVelocity(const btCollisionObject* obj, const 
 // --- Impl: structure -----------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::Unplace(Collider::Impl* c) {
+  // Bodies resting on it wake up: asleep, they would never test the rebuilt or removed ground again.
+  for (const auto& [key, touch] : touching) {
+    const Collider::Impl* other = key.a == c ? key.b : (key.b == c ? key.a : nullptr);
+    if (other && other->body && other->body->rb && !other->body->kinematic) {
+      other->body->rb->activate(true);
+      other->body->sleeping = false;
+    }
+  }
   if (c->object) {
     if (c->object->getBroadphaseHandle()) dynamics->removeCollisionObject(c->object.get());
     c->object.reset();
@@ -300,6 +308,9 @@ void PhysicsWorld::Impl::RemoveBodyObject(Rigidbody::Impl* b) {
   if (b->rb && b->rb->isInWorld()) {
     b->velocity = FromBt(b->rb->getLinearVelocity());
     b->angularVelocity = FromBt(b->rb->getAngularVelocity());
+    // A rebuild keeps the body as awake or asleep as it is now (a put-to-sleep body woken since by a
+    // force or a contact must not fall asleep again in mid-air).
+    if (!b->kinematic) b->sleeping = b->rb->getActivationState() == ISLAND_SLEEPING;
     dynamics->removeRigidBody(b->rb.get());
   }
 }
@@ -423,6 +434,11 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl* b) {
 }
 
 void PhysicsWorld::Impl::SyncStructure() {
+  // An object moved to another parent may have brought colliders to a body or taken them away.
+  if (seenHierarchy != SceneObject::hierarchyRevision()) {
+    seenHierarchy = SceneObject::hierarchyRevision();
+    structureDirty = true;
+  }
   if (!structureDirty) return;
   structureDirty = false;
   std::vector<std::pair<Collider::Impl*, Rigidbody::Impl*>> toPlace;
@@ -747,6 +763,17 @@ void PhysicsWorld::Impl::CollectContacts() {
       acc.touch.forB.relativeVelocity = -rel;
     }
     auto it = touching.find(key);
+    if (it != touching.end() && it->second.trigger != acc.touch.trigger) {
+      // One side turned into a trigger (or back) while touching: the old kind of touch ends, the new
+      // one begins.
+      Collision fa = it->second.forA, fb = it->second.forB;
+      fa.contacts.clear();
+      fb.contacts.clear();
+      fa.impulse = fb.impulse = Vector3::zero;
+      events.push_back({it->second.trigger ? EventType::TriggerExit : EventType::CollisionExit, it->second.a,
+                        it->second.b, fa, fb});
+      it = touching.end();
+    }
     if (it == touching.end())
       events.push_back({acc.touch.trigger ? EventType::TriggerEnter : EventType::CollisionEnter, acc.touch.a, acc.touch.b,
                         acc.touch.forA, acc.touch.forB});
@@ -771,11 +798,13 @@ namespace {
 // snapshotted first because hooks may add or destroy components.
 template <class F>
 void DeliverTo(Collider* self, F&& hook) {
-  SceneObject* targets[2] = {self->sceneObject(), nullptr};
+  // Held by Ref: a hook on the first object may destroy the second (a child's hook its parent).
+  Ref<SceneObject> targets[2] = {self->sceneObject(), nullptr};
   if (Rigidbody::Impl* b = self->impl()->body) targets[1] = b->sceneObject();
-  if (targets[1] == targets[0]) targets[1] = nullptr;
-  for (SceneObject* obj : targets) {
-    if (!obj || !obj->alive() || !obj->activeInHierarchy()) continue;
+  if (targets[1].get() == targets[0].get()) targets[1] = nullptr;
+  for (const Ref<SceneObject>& target : targets) {
+    SceneObject* obj = target.get();
+    if (!obj || !obj->activeInHierarchy()) continue;
     std::vector<Ref<Component>> comps;
     comps.reserve(obj->components().size());
     for (const auto& c : obj->components()) comps.emplace_back(c.get());
@@ -785,6 +814,15 @@ void DeliverTo(Collider* self, F&& hook) {
       if (c.exists() && !c->destroyRequested()) hook(c.get());
     }
   }
+}
+
+// The other side as it is now: its body may have gone (or come) since the pair was recorded, and an
+// exit is built from the last record of the pair.
+void Refresh(Collision& c, Collider* other) {
+  c.collider = other;
+  Rigidbody::Impl* body = other->impl()->body;
+  c.rigidbody = body ? body->owner : nullptr;
+  c.sceneObject = other->sceneObject();
 }
 
 }  // namespace
@@ -808,16 +846,25 @@ void PhysicsWorld::Impl::DeliverEvents() {
         if (live(e.a) && live(e.b)) DeliverTo(b, [a](Component* c) { c->OnTriggerExit(a); });
         break;
       case EventType::CollisionEnter:
+        Refresh(e.forA, b);
         DeliverTo(a, [&e](Component* c) { c->OnCollisionEnter(e.forA); });
-        if (live(e.a) && live(e.b)) DeliverTo(b, [&e](Component* c) { c->OnCollisionEnter(e.forB); });
+        if (!live(e.a) || !live(e.b)) break;
+        Refresh(e.forB, a);
+        DeliverTo(b, [&e](Component* c) { c->OnCollisionEnter(e.forB); });
         break;
       case EventType::CollisionStay:
+        Refresh(e.forA, b);
         DeliverTo(a, [&e](Component* c) { c->OnCollisionStay(e.forA); });
-        if (live(e.a) && live(e.b)) DeliverTo(b, [&e](Component* c) { c->OnCollisionStay(e.forB); });
+        if (!live(e.a) || !live(e.b)) break;
+        Refresh(e.forB, a);
+        DeliverTo(b, [&e](Component* c) { c->OnCollisionStay(e.forB); });
         break;
       case EventType::CollisionExit:
+        Refresh(e.forA, b);
         DeliverTo(a, [&e](Component* c) { c->OnCollisionExit(e.forA); });
-        if (live(e.a) && live(e.b)) DeliverTo(b, [&e](Component* c) { c->OnCollisionExit(e.forB); });
+        if (!live(e.a) || !live(e.b)) break;
+        Refresh(e.forB, a);
+        DeliverTo(b, [&e](Component* c) { c->OnCollisionExit(e.forB); });
         break;
     }
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -52,6 +53,7 @@ struct PhysicsWorld::Impl {
   std::vector<Rigidbody::Impl*> bodies;
   std::vector<WheelCollider::Impl*> wheels;
   bool structureDirty = true;
+  std::uint64_t seenHierarchy = 0;  // SceneObject::hierarchyRevision() at the last structure pass
   float lastDt = 0.02f;
 
   // --- registration (components call these from their enable/disable hooks) -------------------
@@ -62,7 +64,6 @@ struct PhysicsWorld::Impl {
   void AddWheel(WheelCollider::Impl* w);
   void RemoveWheel(WheelCollider::Impl* w);
   void DetachAll();
-  void MarkCollidersBelow(SceneObject* obj);
 
   // --- the step ---------------------------------------------------------------------------------
   void SyncStructure();
