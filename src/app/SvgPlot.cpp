@@ -73,15 +73,22 @@ std::string SvgPlot::Render(int width, int panelHeight) const {
     auto Y = [&](double v) { return y0 + panelHeight - (v - lo) / (hi - lo) * panelHeight; };
     o << "<text x=\"" << left << "\" y=\"" << y0 - 6 << "\" font-weight=\"bold\">" << Escape(panel.title)
       << (panel.unit.empty() ? "" : " (" + Escape(panel.unit) + ")") << "</text>\n";
-    for (double v = lo; v <= hi + step * 0.5; v += step) {
+    // Counted, not stepped: a step below the precision of huge values would never move v.
+    const int lines = static_cast<int>(std::min(100.0, std::round((hi - lo) / step)));
+    for (int i = 0; i <= lines; ++i) {
+      const double v = lo + i * step;
       o << "<line x1=\"" << left << "\" x2=\"" << left + plotW << "\" y1=\"" << Num(Y(v)) << "\" y2=\"" << Num(Y(v))
         << "\" stroke=\"#ddd\"/>\n<text x=\"" << left - 6 << "\" y=\"" << Num(Y(v) + 4) << "\" text-anchor=\"end\">"
         << Num(v) << "</text>\n";
     }
     const double ts = NiceStep(t1 - t0);
-    for (double t = std::ceil(t0 / ts) * ts; t <= t1 + 1e-9; t += ts)
+    const double firstTick = std::ceil(t0 / ts) * ts;
+    const int ticks = static_cast<int>(std::min(100.0, std::floor((t1 + 1e-9 - firstTick) / ts)));
+    for (int i = 0; i <= ticks; ++i) {
+      const double t = firstTick + i * ts;
       o << "<text x=\"" << Num(X(t)) << "\" y=\"" << y0 + panelHeight + 14 << "\" text-anchor=\"middle\">" << Num(t)
         << "s</text>\n";
+    }
     o << "<rect x=\"" << left << "\" y=\"" << y0 << "\" width=\"" << plotW << "\" height=\"" << panelHeight
       << "\" fill=\"none\" stroke=\"#888\"/>\n";
     int legendX = left + plotW - 10;
