@@ -1,10 +1,25 @@
 #include "platform/backend/GLProgram.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
 
 namespace {
+
+// Drivers write their logs over several lines; the game reports one.
+std::string OneLine(const char* log) {
+  std::string out;
+  for (const char* c = log; *c; ++c) {
+    if (*c == '\n' || *c == '\r') {
+      if (!out.empty() && out.back() != ' ') out += "; ";
+    } else {
+      out += *c;
+    }
+  }
+  while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+  return out;
+}
 
 GLuint Compile(GLenum type, const char* source, std::string& error) {
   const GLuint s = glCreateShader(type);
@@ -17,7 +32,7 @@ GLuint Compile(GLenum type, const char* source, std::string& error) {
     glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
     glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + OneLine(log.data());
     glDeleteShader(s);
     return 0;
   }
@@ -51,7 +66,7 @@ bool GLProgram::Build(const char* vertexSource, const char* fragmentSource, std:
     glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
     std::vector<char> log(static_cast<std::size_t>(len > 1 ? len : 1), '\0');
     glGetProgramInfoLog(p, static_cast<GLsizei>(log.size()), nullptr, log.data());
-    error = std::string("link: ") + log.data();
+    error = std::string("link: ") + OneLine(log.data());
     glDeleteProgram(p);
     return false;
   }
