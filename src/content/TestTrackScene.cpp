@@ -31,7 +31,7 @@ namespace {
 MaterialRef GroundMaterial(const std::string& surface) {
   static const MaterialRef asphalt = engine::Material::Create("Track Asphalt", Color(0.34f, 0.35f, 0.36f));
   static const MaterialRef concrete = engine::Material::Create("Track Concrete", Color(0.58f, 0.57f, 0.54f));
-  return surface == "asphalt" ? asphalt : concrete;
+  return surface == "Asphalt" ? asphalt : concrete;
 }
 
 SceneObject* Marker(SceneObject* parent, PrimitiveType type, const MaterialRef& m, const Vector3& pos,

@@ -1,5 +1,6 @@
 #include "content/TractorCatalog.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,18 @@ namespace {
 std::shared_ptr<const TractorCatalog>& Cache() {
   static std::shared_ptr<const TractorCatalog> c;
   return c;
+}
+
+// The file as it was when it last failed to load: asked again, it is not read or reported again
+// until it changes.
+struct FailedFile {
+  std::string path;
+  std::filesystem::file_time_type stamp{};
+  bool missing = false;
+};
+std::optional<FailedFile>& LastFailure() {
+  static std::optional<FailedFile> f;
+  return f;
 }
 
 bool ReadVec(const engine::FieldReader& r, const char* key, engine::Vector3& out) {
@@ -96,8 +109,31 @@ std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, con
       t.Error("drive", "expected FWD, RWD, AWD or BIASED");
     if (s.totalGears && (*s.totalGears < 1 || *s.totalGears > 8)) t.Error("gearbox.gears", "expected 1 to 8 gears");
     if (s.mass <= 0) t.Error("mass", "must be positive");
+    // Values a vehicle cannot be built from are refused here rather than clamped somewhere inside.
+    auto positive = [&](const std::optional<float>& v, const char* field) {
+      if (v && !(*v > 0.0f)) t.Error(field, "must be positive");
+    };
+    positive(s.front.radius, "frontWheels.radius");
+    positive(s.front.width, "frontWheels.width");
+    positive(s.rear.radius, "rearWheels.radius");
+    positive(s.rear.width, "rearWheels.width");
+    positive(s.suspensionDistance, "suspension.distance");
+    positive(s.spring, "suspension.spring");
+    positive(s.maxEngineRPM, "engine.maxRPM");
+    positive(s.finalRatio, "gearbox.finalRatio");
+    positive(s.maxspeed, "maxSpeed");
+    if (s.damper && *s.damper < 0.0f) t.Error("suspension.damper", "must not be negative");
+    if (s.targetPosition && !(*s.targetPosition >= 0.0f && *s.targetPosition <= 1.0f))
+      t.Error("suspension.targetPosition", "expected 0 to 1");
+    if (s.minEngineRPM && s.maxEngineRPM && !(*s.minEngineRPM < *s.maxEngineRPM))
+      t.Error("engine.minRPM", "must be below engine.maxRPM");
+    // The controller replaces an inertia above 0.4 with its default, so such a value never drives.
+    if (s.engineInertia && !(*s.engineInertia > 0.0f && *s.engineInertia <= 0.4f))
+      t.Error("engine.inertia", "expected more than 0 and at most 0.4");
+    if (!(s.bodySize.x > 0.0f && s.bodySize.y > 0.0f && s.bodySize.z > 0.0f)) t.Error("body.size", "must be positive");
     cat.tractors_.push_back(std::move(s));
   }
+  if (cat.tractors_.empty() && !ctx.failed()) ctx.FieldError("tractors", "expected a list of at least one tractor");
   if (ctx.failed()) {
     engine::Log::Error(ctx.message());
     return std::nullopt;
@@ -108,18 +144,33 @@ std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, con
 std::shared_ptr<const TractorCatalog> TractorCatalog::Instance() {
   if (Cache()) return Cache();
   const auto file = engine::Application::assetDir() / "design" / "tractors.json";
+  std::error_code ec;
+  const auto stamp = std::filesystem::last_write_time(file, ec);
+  const bool missing = static_cast<bool>(ec);
+  if (const auto& f = LastFailure();
+      f && f->path == file.string() && f->missing == missing && (missing || f->stamp == stamp))
+    return nullptr;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     engine::Log::Error("missing required asset: " + file.string());
+    LastFailure() = FailedFile{file.string(), stamp, true};
     return nullptr;
   }
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (auto cat = Parse(ss.str(), file.string())) Cache() = std::make_shared<const TractorCatalog>(std::move(*cat));
+  if (auto cat = Parse(ss.str(), file.string())) {
+    Cache() = std::make_shared<const TractorCatalog>(std::move(*cat));
+    LastFailure().reset();
+  } else {
+    LastFailure() = FailedFile{file.string(), stamp, missing};
+  }
   return Cache();
 }
 
-void TractorCatalog::Reset() { Cache().reset(); }
+void TractorCatalog::Reset() {
+  Cache().reset();
+  LastFailure().reset();
+}
 
 const TractorSpec* TractorCatalog::Find(const std::string& name) const {
   for (const auto& t : tractors_)

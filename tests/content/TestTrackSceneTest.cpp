@@ -11,6 +11,7 @@
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "content/TractorVisuals.h"
+#include "platform/app/Log.h"
 #include "platform/input/InputDevices.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Physics.h"
@@ -89,6 +90,48 @@ TEST(TractorVisuals, WheelsSitOnTheirModelsAndTheTractorDrawsInFewBatches) {
   EXPECT_LE(batches.size(), 12u);
 
   game::AddTractorVisuals(nullptr, spec);  // nothing to dress: no effect, no crash
+}
+
+// tractors.json values a vehicle cannot be built from are refused with one error naming the file
+// and the field, rather than clamped or divided by somewhere inside the vehicle.
+TEST(TractorCatalog, RefusesValuesNoTractorCanBeBuiltFrom) {
+  const std::string front = R"("frontWheels": {"radius": 0.4, "x": 0.7, "y": 0.4, "z": 1.2})";
+  const std::string rear = R"("rearWheels": {"radius": 0.7, "x": 0.8, "y": 0.7, "z": -1.0})";
+  const std::string good = R"({"name": "T", "mass": 2000, )" + front + ", " + rear + "}";
+  // A good tractor with one field group replaced or added.
+  auto with = [&](const std::string& fields) {
+    const bool f = fields.find("frontWheels") != std::string::npos, r = fields.find("rearWheels") != std::string::npos;
+    return R"({"tractors": [{"name": "T", "mass": 2000, )" + (f ? "" : front + ", ") + (r ? "" : rear + ", ") + fields +
+           "}]}";
+  };
+  const struct {
+    std::string text;
+    const char* field;
+  } cases[] = {
+      {with(R"("frontWheels": {"radius": 0, "x": 0.7, "y": 0.4, "z": 1.2})"), "frontWheels.radius"},
+      {with(R"("rearWheels": {"width": -0.3, "x": 0.8, "y": 0.7, "z": -1.0})"), "rearWheels.width"},
+      {with(R"("engine": {"maxRPM": 0})"), "engine.maxRPM"},
+      {with(R"("engine": {"minRPM": 2500, "maxRPM": 2400})"), "engine.minRPM"},
+      {with(R"("engine": {"inertia": 0.5})"), "engine.inertia"},
+      {with(R"("suspension": {"targetPosition": 1.5})"), "suspension.targetPosition"},
+      {with(R"("suspension": {"spring": 0})"), "suspension.spring"},
+      {with(R"("gearbox": {"finalRatio": 0})"), "gearbox.finalRatio"},
+      {with(R"("maxSpeed": -5)"), "maxSpeed"},
+      {R"({"tractor": []})", "tractors"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::Log::Capture log;
+    EXPECT_FALSE(game::TractorCatalog::Parse(c.text, "tractors.json"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log.entries()[0].text.find("tractors.json"), std::string::npos) << log.entries()[0].text;
+    EXPECT_NE(log.entries()[0].text.find(c.field), std::string::npos) << log.entries()[0].text;
+  }
+  engine::Log::Capture log;
+  const auto ok = game::TractorCatalog::Parse(R"({"tractors": [)" + good + "]}", "tractors.json");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->tractors().size(), 1u);
+  EXPECT_EQ(log.size(), 0u);
 }
 
 // Every tractor of the catalogue pulls with its own engine: the torque curve and the gear table are

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/SceneObject.h"
 #include "platform/particles/ParticleSystem.h"
 #include "MathTestUtil.h"
@@ -83,6 +85,19 @@ TEST(ParticlesEmission, OneCycleWithoutLoopAndTheParticleCap) {
   EXPECT_EQ(ps->particleCount(), 4);
   w.Step(8);
   EXPECT_FALSE(ps->isPlaying());
+}
+
+// A rate far beyond anything drawable fills the system to its cap and no further.
+TEST(ParticlesEmission, AnEndlessRateStopsAtTheCap) {
+  test::HeadlessWorld w(0.125f);
+  ParticleSystem* ps = Dust(w, true);
+  ps->main.maxParticles = 50;
+  ps->emission.rateOverTime = std::numeric_limits<float>::infinity();
+  w.Step(3);
+  EXPECT_EQ(ps->particleCount(), 50);
+  ps->emission.rateOverTime = 1e30f;
+  w.Step(3);
+  EXPECT_EQ(ps->particleCount(), 50);
 }
 
 TEST(ParticlesSimulation, GravityAndSimulationSpace) {

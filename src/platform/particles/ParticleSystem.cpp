@@ -95,7 +95,9 @@ void ParticleSystem::Update() {
       births += AtLeast(emission.rateOverTime, 0.0f) * dt;
       if (hasLastPosition_) births += AtLeast(emission.rateOverDistance, 0.0f) * Vector3::Distance(o->position(), lastPosition_);
     }
-    pending_ += births;
+    // No more than the system can hold is ever owed, so an enormous rate cannot overflow the count.
+    const float cap = static_cast<float>(std::max(main.maxParticles, 0));
+    pending_ = std::isfinite(pending_ + births) ? std::min(pending_ + births, cap) : cap;
     const int n = static_cast<int>(std::floor(pending_));
     pending_ -= static_cast<float>(n);
     Spawn(n);
