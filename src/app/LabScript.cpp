@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Text.h"
+
 namespace furrow {
 
 namespace {
@@ -61,13 +63,8 @@ bool ForEachLine(const std::string& text, F&& f) {
 // first), so "nan,1,0,0,0" or "1s,..." are still read as data and refused with their line.
 bool IsHeader(const std::vector<std::string>& cells) {
   if (cells.empty() || cells[0].empty()) return false;
-  const unsigned char c = static_cast<unsigned char>(cells[0][0]);
-  if (!std::isalpha(c)) return false;
-  const std::string lower = [&] {
-    std::string l = cells[0];
-    for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return l;
-  }();
+  if (!std::isalpha(static_cast<unsigned char>(cells[0][0]))) return false;
+  const std::string lower = engine::Lower(cells[0]);
   return lower != "nan" && lower != "inf" && lower != "infinity";
 }
 

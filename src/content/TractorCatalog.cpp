@@ -1,6 +1,5 @@
 #include "content/TractorCatalog.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,8 +22,7 @@ std::shared_ptr<const TractorCatalog>& Cache() {
 // until it changes.
 struct FailedFile {
   std::string path;
-  std::filesystem::file_time_type stamp{};
-  bool missing = false;
+  std::optional<engine::FileStamp> stamp;  // none: the file was missing
 };
 std::optional<FailedFile>& LastFailure() {
   static std::optional<FailedFile> f;
@@ -144,16 +142,12 @@ std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, con
 std::shared_ptr<const TractorCatalog> TractorCatalog::Instance() {
   if (Cache()) return Cache();
   const auto file = engine::Application::assetDir() / "design" / "tractors.json";
-  std::error_code ec;
-  const auto stamp = std::filesystem::last_write_time(file, ec);
-  const bool missing = static_cast<bool>(ec);
-  if (const auto& f = LastFailure();
-      f && f->path == file.string() && f->missing == missing && (missing || f->stamp == stamp))
-    return nullptr;
+  const std::optional<engine::FileStamp> stamp = engine::StampOf(file);
+  if (const auto& f = LastFailure(); f && f->path == file.string() && f->stamp == stamp) return nullptr;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     engine::Log::Error("missing required asset: " + file.string());
-    LastFailure() = FailedFile{file.string(), stamp, true};
+    LastFailure() = FailedFile{file.string(), stamp};
     return nullptr;
   }
   std::ostringstream ss;
@@ -162,7 +156,7 @@ std::shared_ptr<const TractorCatalog> TractorCatalog::Instance() {
     Cache() = std::make_shared<const TractorCatalog>(std::move(*cat));
     LastFailure().reset();
   } else {
-    LastFailure() = FailedFile{file.string(), stamp, missing};
+    LastFailure() = FailedFile{file.string(), stamp};
   }
   return Cache();
 }

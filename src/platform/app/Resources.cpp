@@ -41,6 +41,15 @@ std::string ParseErrorDetail(const std::string& what) {
 
 }  // namespace
 
+std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto time = std::filesystem::last_write_time(file, ec);
+  if (ec) return std::nullopt;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return FileStamp{time, 0};
+  return FileStamp{time, size};
+}
+
 bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& error, bool ignoreComments) {
   try {
     out = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, ignoreComments);
@@ -231,20 +240,6 @@ std::string PathProblem(std::string_view path) {
   return {};
 }
 
-struct FileStamp {
-  std::filesystem::file_time_type time;
-  std::uintmax_t size = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto time = std::filesystem::last_write_time(file, ec);
-  if (ec) return std::nullopt;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return FileStamp{time, 0};
-  return FileStamp{time, size};
-}
 
 using CacheKey = std::pair<std::type_index, std::string>;
 

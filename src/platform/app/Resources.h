@@ -29,6 +29,15 @@ struct TextPosition {
 };
 TextPosition PositionOfParseError(std::string_view text, std::size_t bytesRead);
 
+// A data file as it is now, so a failure is not read and reported again until the file changes:
+// its write time and size; none when the file is not there.
+struct FileStamp {
+  std::filesystem::file_time_type time;
+  std::uintmax_t size = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> StampOf(const std::filesystem::path& file);
+
 // Why a data file's text is not JSON: where (line and column, 1-based) and nlohmann's detail.
 struct JsonTextError {
   TextPosition at;

@@ -161,10 +161,10 @@ void ReadAction(const FieldReader& fields, InputActionMap& map, const InputActio
 
 // --- file loading -------------------------------------------------------------------------------
 
-// Failures already logged, by file, with the stamp of the file as it was then.
+// Failures already logged, by file, with the stamp of the file as it was then (none: missing).
 struct ReportedFailures {
   std::mutex mutex;
-  std::map<std::string, std::string> stamps;
+  std::map<std::string, std::optional<FileStamp>> stamps;
 };
 
 ReportedFailures& Reported() {
@@ -172,15 +172,8 @@ ReportedFailures& Reported() {
   return *reported;
 }
 
-std::string StampOf(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto time = std::filesystem::last_write_time(file, ec);
-  const auto size = std::filesystem::file_size(file, ec);
-  return std::to_string(time.time_since_epoch().count()) + "/" + std::to_string(ec ? 0 : size);
-}
-
 // True when this failure is news (not already logged for the file as it is now).
-bool Remember(const std::filesystem::path& file, const std::string& stamp) {
+bool Remember(const std::filesystem::path& file, const std::optional<FileStamp>& stamp) {
   ReportedFailures& r = Reported();
   std::lock_guard lock(r.mutex);
   auto [it, inserted] = r.stamps.try_emplace(file.string(), stamp);
@@ -278,7 +271,7 @@ std::shared_ptr<InputActionAsset> InputActionAsset::LoadFromFile(const std::file
     Forget(file);
     return nullptr;
   }
-  const std::string stamp = StampOf(file);
+  const std::optional<FileStamp> stamp = StampOf(file);
   auto fail = [&](const std::string& line) -> std::shared_ptr<InputActionAsset> {
     if (Remember(file, stamp)) Log::Error(line);
     return nullptr;
@@ -326,7 +319,7 @@ std::shared_ptr<InputActionAsset> InputActionAsset::LoadDefault() {
   const std::filesystem::path file = DefaultFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
-    if (Remember(file, "missing")) Log::Error("missing required asset: " + file.string());
+    if (Remember(file, std::nullopt)) Log::Error("missing required asset: " + file.string());
     return nullptr;
   }
   return LoadFromFile(file);

@@ -322,6 +322,10 @@ void InputDevices::ResetAll() {
   for (Touch& t : now_.touches)
     if (!Finished(t)) t.phase = TouchPhase::Canceled;
   pendingEnds_.clear();
+  ForgetPendingReleases();
+}
+
+void InputDevices::ForgetPendingReleases() {
   pendingKeyUps_ = {};
   pendingMouseUps_ = {};
   pendingPadUps_ = {};
@@ -331,9 +335,7 @@ void InputDevices::Clear() {
   now_ = InputDeviceState{};
   before_ = InputDeviceState{};
   pendingEnds_.clear();
-  pendingKeyUps_ = {};
-  pendingMouseUps_ = {};
-  pendingPadUps_ = {};
+  ForgetPendingReleases();
 }
 
 }  // namespace engine

@@ -126,6 +126,7 @@ class InputDevices {
 
  private:
   Touch* FindTouch(int fingerId);
+  void ForgetPendingReleases();
 
   InputDeviceState now_;
   InputDeviceState before_;

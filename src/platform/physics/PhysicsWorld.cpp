@@ -697,6 +697,15 @@ void PhysicsWorld::Impl::Step(float dt) {
 
 // --- Impl: contacts and triggers -----------------------------------------------------------------
 
+// The end of a touch, from its last report without that step's contacts and impulse.
+PhysicsWorld::Impl::Event PhysicsWorld::Impl::ExitOf(const Touch& t) {
+  Collision fa = t.forA, fb = t.forB;
+  fa.contacts.clear();
+  fb.contacts.clear();
+  fa.impulse = fb.impulse = Vector3::zero;
+  return {t.trigger ? EventType::TriggerExit : EventType::CollisionExit, t.a, t.b, fa, fb};
+}
+
 void PhysicsWorld::Impl::CollectContacts() {
   struct Accum {
     Touch touch;
@@ -766,12 +775,7 @@ void PhysicsWorld::Impl::CollectContacts() {
     if (it != touching.end() && it->second.trigger != acc.touch.trigger) {
       // One side turned into a trigger (or back) while touching: the old kind of touch ends, the new
       // one begins.
-      Collision fa = it->second.forA, fb = it->second.forB;
-      fa.contacts.clear();
-      fb.contacts.clear();
-      fa.impulse = fb.impulse = Vector3::zero;
-      events.push_back({it->second.trigger ? EventType::TriggerExit : EventType::CollisionExit, it->second.a,
-                        it->second.b, fa, fb});
+      events.push_back(ExitOf(it->second));
       it = touching.end();
     }
     if (it == touching.end())
@@ -780,14 +784,8 @@ void PhysicsWorld::Impl::CollectContacts() {
     else if (!acc.touch.trigger)
       events.push_back({EventType::CollisionStay, acc.touch.a, acc.touch.b, acc.touch.forA, acc.touch.forB});
   }
-  for (auto& [key, t] : touching) {
-    if (now.count(key)) continue;
-    Collision fa = t.forA, fb = t.forB;
-    fa.contacts.clear();
-    fb.contacts.clear();
-    fa.impulse = fb.impulse = Vector3::zero;
-    events.push_back({t.trigger ? EventType::TriggerExit : EventType::CollisionExit, t.a, t.b, fa, fb});
-  }
+  for (auto& [key, t] : touching)
+    if (!now.count(key)) events.push_back(ExitOf(t));
   touching.clear();
   for (auto& [key, acc] : now) touching.emplace(key, std::move(acc.touch));
 }

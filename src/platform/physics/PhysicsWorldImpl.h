@@ -111,6 +111,7 @@ struct PhysicsWorld::Impl {
     Ref<Collider> a, b;
     Collision forA, forB;
   };
+  static Event ExitOf(const Touch& t);
   std::vector<Event> events;
 };
 
