@@ -3,13 +3,19 @@
 #include <cstdio>
 
 #include "content/Scenes.h"
+#include "content/TractorCatalog.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/app/Resources.h"
+#include "platform/input/InputActionAsset.h"
 #include "platform/input/InputDevices.h"
 #include "platform/input/InputSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SettingsStoreTicker.h"
+#include "platform/ui/EventSystem.h"
+#include "vehicle/VMX_GroundMaterials.h"
+#include "vehicle/VMX_InitialSettings.h"
+#include "vehicle/VMX_Settings.h"
 
 namespace furrow {
 
@@ -21,6 +27,7 @@ GameHost::~GameHost() {
   if (world_) {
     world_->RemoveSystem(storeTicker_.get());
     world_->RemoveSystem(input_.get());
+    world_->RemoveSystem(events_.get());
   }
   world_.reset();
   if (storeOpen_) engine::SettingsStore::Close();
@@ -37,18 +44,14 @@ bool GameHost::Boot(const Options& options) {
     return false;
   }
   engine::Log::SetFile(dir / "furrow.log");
-  // Data every scene relies on; without it the game cannot run, so say which file and stop.
-  if (!engine::Resources::CheckRequired(
-          {"VMX Assets/VMX_Settings", "VMX Assets/VMX_GroundMaterials", "VMX Assets/VMX_InitialSettings"})) {
-    std::fprintf(stderr, "furrow: required game data is missing (assets in %s)\n",
-                 engine::Application::assetDir().c_str());
-    return false;
-  }
+  if (!RequiredAssetsLoad()) return false;
   world_ = std::make_unique<engine::World>();
   scenes_ = std::make_unique<engine::SceneManager>(*world_);
   game::RegisterScenes(*scenes_);
   input_ = std::make_unique<engine::InputSystem>();
   world_->AddSystem(input_.get());
+  events_ = std::make_unique<engine::EventSystem>();
+  world_->AddSystem(events_.get());
   if (options.openStore) {
     engine::SettingsStore::Open(dir);
     storeOpen_ = true;
@@ -56,6 +59,16 @@ bool GameHost::Boot(const Options& options) {
     world_->AddSystem(storeTicker_.get());
   }
   return true;
+}
+
+bool GameHost::RequiredAssetsLoad() {
+  // Data every scene relies on, each read through its own loader, so a field of the wrong type or
+  // out of range stops the game as surely as a missing file. The first that fails has said which
+  // file and field in its one line; the game stops there rather than run without it.
+  return engine::Resources::Require<game::VMX_Settings>(game::VMX_Settings::kResourcePath) &&
+         engine::Resources::Require<game::VMX_GroundMaterials>(game::VMX_GroundMaterials::kResourcePath) &&
+         engine::Resources::Require<game::VMX_InitialSettings>(game::VMX_InitialSettings::kResourcePath) &&
+         game::TractorCatalog::Instance() != nullptr && engine::InputActionAsset::LoadDefault() != nullptr;
 }
 
 bool GameHost::LoadScene(int index) { return scenes_->LoadNow(index); }

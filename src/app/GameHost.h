@@ -31,10 +31,14 @@ class GameHost {
   void Step(float dt) { world_->Step(dt); }
 
  private:
+  // The data files the game cannot run without; false (their one error line written) when any fails.
+  static bool RequiredAssetsLoad();
+
   std::unique_ptr<engine::World> world_;
   std::unique_ptr<engine::SceneManager> scenes_;
   std::unique_ptr<engine::EngineSystem> storeTicker_;
   std::unique_ptr<engine::EngineSystem> input_;
+  std::unique_ptr<engine::EngineSystem> events_;  // UI pointer events, after input
   bool storeOpen_ = false;
 };
 

@@ -3,8 +3,11 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,6 +21,8 @@
 #include "content/TestTracks.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
+#include "platform/backend/audio/AlAudioDevice.h"
+#include "platform/backend/audio/AlAudioMirror.h"
 #include "platform/core/Time.h"
 #include "platform/input/InputActionAsset.h"
 #include "platform/input/InputDevices.h"
@@ -62,12 +67,14 @@ const char* kCameraHeader = ",cameraMode,camX,camY,camZ,camYaw,camPitch,fov,TPSD
 // Takes one row after every physics step, once the bodies have moved.
 class LabTracer : public engine::EngineSystem {
  public:
-  LabTracer(game::TractorController* car, game::TractorCamera* camera) : car_(car), camera_(camera) {}
+  // Row times count from `origin`, the physics time at which the run's clock starts.
+  LabTracer(game::TractorController* car, game::TractorCamera* camera, double origin)
+      : car_(car), camera_(camera), origin_(origin) {}
   void PhysicsCallbacks() override {
     game::TractorController* c = car_.get();
     if (!c) return;
     TraceRow r{};
-    r.t = engine::Time::fixedTime + engine::Time::fixedDeltaTime;
+    r.t = engine::Time::fixedTime + engine::Time::fixedDeltaTime - origin_;
     r.speed = c->speed;
     r.engineRPM = c->engineRPM;
     r.currentGear = c->currentGear;
@@ -109,6 +116,7 @@ class LabTracer : public engine::EngineSystem {
  private:
   engine::Ref<game::TractorController> car_;
   engine::Ref<game::TractorCamera> camera_;
+  double origin_;
 };
 
 bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows, bool camera) {
@@ -222,6 +230,121 @@ std::string KeyboardControlOf(const std::string& actionName, const engine::Input
   return {};
 }
 
+// Where the lab's log goes. The lab keeps no saved state, so it never writes into the player's own
+// folder: without --data-dir it uses a private temporary folder that goes with the run (its log lines
+// reach stderr as well).
+class LabDataDir {
+ public:
+  ~LabDataDir() {
+    std::error_code ec;
+    if (temporary_) std::filesystem::remove_all(path_, ec);
+  }
+  bool Make(const std::string& chosen) {
+    if (!chosen.empty()) {
+      path_ = chosen;
+      return true;
+    }
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "furrow-lab-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return false;
+    path_ = pattern;
+    temporary_ = true;
+    return true;
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool temporary_ = false;
+};
+
+// Whether two command-line paths name one file: the same file reached two ways, or, for a file not
+// there yet, the same place.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec)) return std::filesystem::equivalent(a, b, ec);
+  const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ec), ec);
+  const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, ec), ec);
+  return ca == cb;
+}
+
+// The run's sound as a 16-bit stereo WAV file, written as it is mixed (an hour of it would not fit
+// in memory as floats).
+class WavRecorder {
+ public:
+  static constexpr int kRate = 44100;
+  bool Open(const std::string& file) {
+    out_.open(file, std::ios::binary | std::ios::trunc);
+    WriteHeader();
+    return static_cast<bool>(out_);
+  }
+  void Append(const std::vector<float>& stereo) {
+    pcm_.resize(stereo.size());
+    for (std::size_t i = 0; i < stereo.size(); ++i) {
+      const float v = std::isfinite(stereo[i]) ? std::clamp(stereo[i], -1.0f, 1.0f) : 0.0f;
+      peak_ = std::max(peak_, std::fabs(v));
+      pcm_[i] = static_cast<std::int16_t>(std::lround(v * 32767.0f));
+    }
+    out_.write(reinterpret_cast<const char*>(pcm_.data()), static_cast<std::streamsize>(pcm_.size() * 2));
+    frames_ += stereo.size() / 2;
+  }
+  // Writes the sizes into the header; false when the disk refused any of it.
+  bool Close() {
+    out_.seekp(0);
+    WriteHeader();
+    out_.close();
+    return !out_.fail();
+  }
+  double seconds() const { return static_cast<double>(frames_) / kRate; }
+  float peak() const { return peak_; }
+
+ private:
+  void Put32(std::uint32_t v) {
+    const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+    out_.write(b, 4);
+  }
+  void Put16(std::uint16_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out_.write(b, 2);
+  }
+  void WriteHeader() {
+    const std::uint32_t data = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames_ * 4, 0xFFFFFFF0u));
+    out_.write("RIFF", 4);
+    Put32(36 + data);
+    out_.write("WAVEfmt ", 8);
+    Put32(16);
+    Put16(1);  // PCM
+    Put16(2);
+    Put32(kRate);
+    Put32(kRate * 4);
+    Put16(4);
+    Put16(16);
+    out_.write("data", 4);
+    Put32(data);
+  }
+  std::ofstream out_;
+  std::vector<std::int16_t> pcm_;
+  std::uint64_t frames_ = 0;
+  float peak_ = 0.0f;
+};
+
+// The vehicle is put down a little above the ground and sinks onto its springs; that drop and the
+// bounce after it would read as a burst of speed at the start of every run, so the vehicle settles,
+// held by its handbrake, before the run's clock starts. Returns whether it came to rest.
+bool SettleVehicle(GameHost& host, game::TractorController* car, game::VMX_Inputs& inputs) {
+  const float dt = engine::Time::fixedDeltaTime;
+  const int atRestSteps = static_cast<int>(0.25f / dt + 0.5f), maxSteps = static_cast<int>(5.0f / dt + 0.5f);
+  inputs.throttleInput = inputs.brakeInput = inputs.steerInput = 0.0f;
+  inputs.handbrakeInput = 1.0f;
+  int still = 0;
+  for (int i = 0; i < maxSteps && still < atRestSteps; ++i) {
+    host.Step(dt);
+    still = car->isGrounded && car->speed < 0.05f ? still + 1 : 0;
+  }
+  inputs.handbrakeInput = 0.0f;
+  return still >= atRestSteps;
+}
+
 }  // namespace
 
 void AddLabCommand(CLI::App& app, LabOptions& o) {
@@ -230,11 +353,14 @@ void AddLabCommand(CLI::App& app, LabOptions& o) {
   lab->add_option("--track", o.track, "flat, hill or terrain")->check(CLI::IsMember({"flat", "hill", "terrain"}));
   lab->add_option("--inputs", o.inputs, "CSV t,throttle,brake,steer,handbrake of breakpoints held until the next row");
   lab->add_option("--keys", o.keys, "CSV t,action,state pressing and releasing input actions by name");
-  lab->add_option("--seconds", o.seconds, "Seconds to simulate (default: the input script's length + 5)")
-      ->check(FiniteNumber() & CLI::Range(0.0, 3600.0));
+  lab->add_option("--seconds", o.seconds, "Seconds to simulate (default: the scripts' length + 5, or 30)")
+      ->check(FiniteNumber() & CLI::Range(0.0, kLabMaxSeconds));
   lab->add_option("--trace", o.trace, "CSV trace to write, one row per physics step")->required();
   lab->add_option("--plot", o.plot, "SVG plot of speed, rpm and gear over time");
   lab->add_flag("--camera", o.camera, "Follow the vehicle with the camera rig and trace it");
+  lab->add_option("--audio-out", o.audioOut,
+                  "WAV file of the vehicle's sound over the run (44.1 kHz stereo, heard from the camera rig)");
+  lab->add_option("--data-dir", o.dataDir, "Folder for the log (default: a temporary folder removed after the run)");
 }
 
 int RunLab(const LabOptions& o) {
@@ -243,6 +369,18 @@ int RunLab(const LabOptions& o) {
     std::fprintf(stderr, "furrow lab: unknown track %s\n", o.track.c_str());
     return 2;
   }
+  // One file in two roles would be overwritten by the run: the trace by the plot, or a script by either.
+  const struct {
+    const char* name;
+    const std::string& path;
+  } files[] = {{"--trace", o.trace}, {"--plot", o.plot}, {"--audio-out", o.audioOut}, {"--inputs", o.inputs}, {"--keys", o.keys}};
+  for (std::size_t out = 0; out < 3; ++out)
+    for (std::size_t other = out + 1; other < std::size(files); ++other)
+      if (!files[out].path.empty() && !files[other].path.empty() && SamePath(files[out].path, files[other].path)) {
+        std::fprintf(stderr, "furrow lab: %s and %s name the same file %s\n", files[out].name, files[other].name,
+                     files[other].path.c_str());
+        return 2;
+      }
   LabInputScript script;
   std::string error;
   if (!o.inputs.empty()) {
@@ -273,7 +411,7 @@ int RunLab(const LabOptions& o) {
     keys = *k;
   }
   // Try the output files before a long run rather than after it.
-  for (const std::string& out : {o.trace, o.plot}) {
+  for (const std::string& out : {o.trace, o.plot, o.audioOut}) {
     if (out.empty()) continue;
     const bool existed = std::filesystem::exists(out);
     if (!std::ofstream(out, std::ios::app)) {
@@ -282,11 +420,21 @@ int RunLab(const LabOptions& o) {
     }
     if (!existed) std::filesystem::remove(out);
   }
-  const double seconds = o.seconds >= 0 ? o.seconds : (o.inputs.empty() ? 30.0 : script.lastTime() + 5.0);
-  const bool services = o.camera || !o.keys.empty();
+  double seconds = o.inputs.empty() ? 30.0 : script.lastTime() + 5.0;
+  if (!o.keys.empty()) seconds = std::max(seconds, keys.lastTime() + 5.0);
+  if (o.seconds >= 0) seconds = o.seconds;
+  seconds = std::min(seconds, kLabMaxSeconds);
+  // The sound is heard from the camera, so recording it brings the rig along.
+  const bool recording = !o.audioOut.empty();
+  const bool services = o.camera || recording || !o.keys.empty();
 
+  LabDataDir dataDir;  // outlives the host, which closes the log in it
+  if (!dataDir.Make(o.dataDir)) {
+    std::fprintf(stderr, "furrow lab: cannot make a temporary folder for the log (or pass --data-dir)\n");
+    return 1;
+  }
   GameHost host;
-  if (!host.Boot({{}, false})) return 1;
+  if (!host.Boot({dataDir.path(), false})) return 1;
   engine::PhysicsWorld physics(host.world());
   game::TractorController* car = nullptr;
   game::TractorCamera* camera = nullptr;
@@ -296,7 +444,7 @@ int RunLab(const LabOptions& o) {
       game::TractorSceneManager::Instance();
       game::VMX_InputManager::Instance();
     }
-    if (o.camera) {
+    if (o.camera || recording) {
       engine::SceneObject* rig = engine::SceneObject::Create("TractorCamera");
       camera = rig->AddComponent<game::TractorCamera>();
       camera->BuildRig();
@@ -321,28 +469,69 @@ int RunLab(const LabOptions& o) {
     }
   auto inputs = std::make_shared<game::VMX_Inputs>();
   car->OverrideInputs(inputs);
-  LabTracer tracer(car, camera);
+  if (!SettleVehicle(host, car, *inputs))
+    std::printf("lab: the vehicle was still moving when the run started (%.2f km/h)\n", car->speed);
+  // The recording starts with the run's clock; the players already going join at their place.
+  engine::AlAudioDevice sound;
+  std::unique_ptr<engine::AlAudioMirror> mirror;
+  WavRecorder wav;
+  std::vector<float> mixed;
+  double mixMs = 0.0, mirrorMs = 0.0;
+  int mostVoices = 0;
+  if (recording) {
+    if (!sound.OpenLoopback(WavRecorder::kRate)) return 1;  // its one line is logged
+    if (!wav.Open(o.audioOut)) {
+      std::fprintf(stderr, "furrow lab: cannot write %s\n", o.audioOut.c_str());
+      return 1;
+    }
+    mirror = std::make_unique<engine::AlAudioMirror>(sound);
+  }
+  const double clockStart = engine::Time::time;
+  LabTracer tracer(car, o.camera ? camera : nullptr, engine::Time::fixedTime);
   host.world().AddSystem(&tracer);
+  if (mirror) host.world().AddSystem(mirror.get());
+  double sampleCarry = 0.0;
 
   // One frame per physics step, so every input row reaches the vehicle before its step.
   const float dt = engine::Time::fixedDeltaTime;
   const long frames = static_cast<long>(seconds / dt + 0.5);
   double lastKeyTime = -1.0;
   for (long i = 0; i < frames; ++i) {
-    for (const LabKeyEvent& e : keys.Between(lastKeyTime, engine::Time::time)) {
+    const double now = engine::Time::time - clockStart;
+    for (const LabKeyEvent& e : keys.Between(lastKeyTime, now)) {
       engine::InputDevices::current().SetControl(KeyboardControlOf(e.action, bindings.get()), e.press ? 1.0f : 0.0f);
     }
-    lastKeyTime = engine::Time::time;
-    const LabInputRow row = script.At(engine::Time::time);
+    lastKeyTime = now;
+    const LabInputRow row = script.At(now);
     inputs->throttleInput = row.throttle;
     inputs->brakeInput = row.brake;
     inputs->steerInput = row.steer;
     inputs->handbrakeInput = row.handbrake;
     host.Step(dt);
+    if (mirror) {
+      sampleCarry += dt * WavRecorder::kRate;
+      const int n = static_cast<int>(sampleCarry);
+      sampleCarry -= n;
+      mixed.clear();
+      const auto t0 = std::chrono::steady_clock::now();
+      sound.Render(n, mixed);
+      mixMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      mirrorMs += mirror->stats().syncMs;
+      mostVoices = std::max(mostVoices, mirror->stats().voices);
+      wav.Append(mixed);
+    }
   }
   host.world().RemoveSystem(&tracer);
+  if (mirror) {
+    host.world().RemoveSystem(mirror.get());
+    mirror.reset();
+    if (!wav.Close()) {
+      std::fprintf(stderr, "furrow lab: cannot write %s\n", o.audioOut.c_str());
+      return 1;
+    }
+  }
 
-  if (!WriteTrace(o.trace, tracer.rows, camera != nullptr)) {
+  if (!WriteTrace(o.trace, tracer.rows, o.camera)) {
     std::fprintf(stderr, "furrow lab: cannot write %s\n", o.trace.c_str());
     return 1;
   }
@@ -355,6 +544,13 @@ int RunLab(const LabOptions& o) {
   for (const auto& strip : game::VMX_SkidmarksManager::Instance()->skidmarks)
     if (const game::VMX_Skidmarks* s = strip.get()) marks += s->markCount();
   std::printf("lab: %llu skid-mark points\n", static_cast<unsigned long long>(marks));
+  if (recording) {
+    const double n = frames > 0 ? static_cast<double>(frames) : 1.0;
+    std::printf("lab: sound %.1f s at %d Hz written to %s, peak %.1f dBFS; per frame %.3f ms mirroring and %.3f ms "
+                "mixing, at most %d voices\n",
+                wav.seconds(), WavRecorder::kRate, o.audioOut.c_str(),
+                wav.peak() > 0.0f ? 20.0 * std::log10(wav.peak()) : -120.0, mirrorMs / n, mixMs / n, mostVoices);
+  }
   return 0;
 }
 

@@ -18,7 +18,9 @@ struct LabOptions {
   double seconds = -1;
   std::string trace;
   std::string plot;
+  std::string dataDir;  // empty: a private temporary folder removed after the run
   bool camera = false;
+  std::string audioOut;  // WAV of the run's sound, heard from the camera
 };
 
 void AddLabCommand(CLI::App& app, LabOptions& options);

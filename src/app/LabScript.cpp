@@ -1,6 +1,5 @@
 #include "app/LabScript.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -34,6 +33,12 @@ bool ToDouble(const std::string& s, double& v) {
 }
 
 bool ReadFile(const std::filesystem::path& file, std::string& text, std::string& error) {
+  // A directory reads as empty and /dev/null as an empty script; a FIFO would block the run.
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+    error = file.string() + ": not a regular file";
+    return false;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = file.string() + ": cannot read the file";
@@ -41,8 +46,19 @@ bool ReadFile(const std::filesystem::path& file, std::string& text, std::string&
   }
   std::ostringstream ss;
   ss << in.rdbuf();
+  if (in.bad()) {
+    error = file.string() + ": cannot read the file";
+    return false;
+  }
   text = ss.str();
   return true;
+}
+
+std::string TimeProblem(double t, double previous) {
+  if (t < 0) return "time must not be negative";
+  if (t > kLabMaxSeconds) return "time beyond " + std::to_string(static_cast<int>(kLabMaxSeconds)) + " s, the longest run";
+  if (t < previous) return "times must not go backwards";
+  return {};
 }
 
 template <class F>
@@ -88,8 +104,7 @@ std::optional<LabInputScript> LabInputScript::Parse(const std::string& text, con
     double v[5];
     for (int i = 0; i < 5; ++i)
       if (!ToDouble(cells[i], v[i])) return fail("not a number: '" + cells[i] + "'");
-    if (v[0] < 0) return fail("time must not be negative");
-    if (!s.rows_.empty() && v[0] < s.rows_.back().t) return fail("times must not go backwards");
+    if (auto why = TimeProblem(v[0], s.lastTime()); !why.empty()) return fail(why);
     for (int i : {1, 2, 4})
       if (v[i] < 0 || v[i] > 1) return fail("pedal values must be within 0..1");
     if (v[3] < -1 || v[3] > 1) return fail("steer must be within -1..1");
@@ -97,6 +112,10 @@ std::optional<LabInputScript> LabInputScript::Parse(const std::string& text, con
     return true;
   });
   if (!ok) return std::nullopt;
+  if (s.rows_.empty()) {
+    error = fileName + ": no rows t,throttle,brake,steer,handbrake";
+    return std::nullopt;
+  }
   return s;
 }
 
@@ -131,14 +150,18 @@ std::optional<LabKeyScript> LabKeyScript::Parse(const std::string& text, const s
       return false;
     };
     if (cells.size() != 3) return fail("expected t,action,state");
-    if (!ToDouble(cells[0], t) || t < 0) return fail("bad time '" + cells[0] + "'");
+    if (!ToDouble(cells[0], t)) return fail("bad time '" + cells[0] + "'");
+    if (auto why = TimeProblem(t, s.lastTime()); !why.empty()) return fail(why);
     if (cells[1].empty()) return fail("missing action name");
     if (cells[2] != "press" && cells[2] != "release") return fail("state must be press or release");
     s.events_.push_back({t, cells[1], cells[2] == "press"});
     return true;
   });
   if (!ok) return std::nullopt;
-  std::stable_sort(s.events_.begin(), s.events_.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+  if (s.events_.empty()) {
+    error = fileName + ": no rows t,action,state";
+    return std::nullopt;
+  }
   return s;
 }
 

@@ -8,18 +8,25 @@
 #include <thread>
 
 #include "app/GameHost.h"
+#include "content/AdsTestScene.h"
 #include "content/Scenes.h"
 #include "content/TestTrackScene.h"
 #include "platform/app/Application.h"
 #include "platform/core/Time.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/InputDevices.h"
 #include "platform/input/InputSystem.h"
 #include "platform/physics/Physics.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle_scene/GamePause.h"
 
 #ifdef FURROW_HAVE_BACKEND
 #include "platform/backend/DesktopBackend.h"
+#include "platform/backend/audio/AlAudioDevice.h"
+#include "platform/backend/audio/AlAudioMirror.h"
 #include "platform/backend/SceneRenderer.h"
 #include "platform/backend/Screenshot.h"
+#include "platform/backend/UiOverlay.h"
 #endif
 
 namespace furrow {
@@ -42,16 +49,48 @@ bool ParseInt(const std::string& s, int& out) {
   return true;
 }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A whole number of any length, held to the window range: "99999999999" is too large, not malformed.
+long long SideValue(const std::string& s) {
+  long long v = 0;
+  for (char c : s) {
+    v = v * 10 + (c - '0');
+    if (v > kMaxWindowSide) return kMaxWindowSide + 1LL;
+  }
+  return v;
+}
+
 }  // namespace
 
-bool ParseWindowSize(const std::string& text, int& width, int& height) {
+bool ParseWindowSize(const std::string& text, int& width, int& height, std::string* why) {
   const auto x = Lower(text).find('x');
-  if (x == std::string::npos) return false;
-  int w = 0, h = 0;
-  if (!ParseInt(text.substr(0, x), w) || !ParseInt(text.substr(x + 1), h)) return false;
-  if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
-  width = w;
-  height = h;
+  const std::string ws = x == std::string::npos ? std::string() : text.substr(0, x);
+  const std::string hs = x == std::string::npos ? std::string() : text.substr(x + 1);
+  if (!AllDigits(ws) || !AllDigits(hs)) {
+    if (why) *why = "expected WxH, e.g. 1280x720";
+    return false;
+  }
+  const long long w = SideValue(ws), h = SideValue(hs);
+  std::string bad;
+  auto check = [&](const char* side, const std::string& digits, long long v) {
+    if (v >= kMinWindowSide && v <= kMaxWindowSide) return;
+    if (!bad.empty()) bad += "; ";
+    bad += std::string(side) + " " + digits + (v < kMinWindowSide ? " is below " : " is above ") +
+           std::to_string(v < kMinWindowSide ? kMinWindowSide : kMaxWindowSide);
+  };
+  check("width", ws, w);
+  check("height", hs, h);
+  if (!bad.empty()) {
+    if (why)
+      *why = bad + " (each side must be " + std::to_string(kMinWindowSide) + " to " + std::to_string(kMaxWindowSide) +
+             ")";
+    return false;
+  }
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
   return true;
 }
 
@@ -79,6 +118,7 @@ bool ResolvePlayScene(const std::string& name, int& index) {
       {"ricefield", game::kRiceFieldScene},
       {"corn", game::kCornFieldScene},
       {"cornfield", game::kCornFieldScene},
+      {"ads", game::kAdsTestScene},
   };
   for (const Named& e : names)
     if (n == e.name) {
@@ -101,9 +141,7 @@ int RunPlay(const PlayOptions& o) {
   using Clock = std::chrono::steady_clock;
   int sceneIndex = 0;
   if (!ResolvePlayScene(o.scene, sceneIndex)) {
-    std::fprintf(stderr,
-                 "furrow play: --scene: unknown scene \"%s\" (0-3, splash, menu, rice, corn, track, hill, terrain)\n",
-                 o.scene.c_str());
+    std::fprintf(stderr, "furrow play: --scene: unknown scene \"%s\" (%s)\n", o.scene.c_str(), kSceneNames);
     return 2;
   }
   const bool benchmark = o.frames >= 0;
@@ -111,11 +149,26 @@ int RunPlay(const PlayOptions& o) {
   // The figures printed at the end; filled inside the block so the game is gone before printing.
   long framesRun = 0;
   double seconds = 0.0, simMs = 0.0, drawMs = 0.0, collectMs = 0.0, presentMs = 0.0;
+  double uiBuildMs = 0.0, uiSubmitMs = 0.0, uiUploadMs = 0.0, uiFrameMs = 0.0, uiTrimmed = 0.0;
+  long uiFrames = 0;
+  // Whole frames (events to present) in the alternating blocks, with and without the UI.
+  double withUiMs = 0.0, withoutUiMs = 0.0;
+  long withUiFrames = 0, withoutUiFrames = 0;
   int lastBatches = 0, lastDrawCalls = 0, lastInstances = 0;
+  int uiDrawCalls = 0, uiMaxDrawCalls = 0;
+  std::size_t uiVertices = 0, uiTriangles = 0, uiUploadBytes = 0;
+  long uiUploads = 0;
   long long distinct = -1;
+  double audioMs = 0.0;
+  int audioVoices = 0;
+  std::string audioDevice;
   std::string failure;
   {
     engine::InputDevices::current().Clear();  // the backend fills it from here on
+    engine::Cursor::Reset();
+    // With on-screen controls the mouse is a finger: it must stay free to press them.
+    engine::Cursor::PointerClaim fingerPointer;
+    if (o.touch) fingerPointer = engine::Cursor::ClaimPointer();
     engine::DesktopBackend backend;
     engine::WindowOptions window;
     window.width = o.width;
@@ -145,6 +198,28 @@ int RunPlay(const PlayOptions& o) {
     renderer.SetFinishEachFrame(o.profile);
     renderer.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
     host.world().AddSystem(&renderer);
+    // The canvases draw over the finished 3D view, so the overlay renders after the scene.
+    engine::UiOverlay ui;
+    if (!ui.Init(error)) {
+      std::fprintf(stderr, "furrow play: cannot set up the UI drawing: %s\n", error.c_str());
+      host.world().RemoveSystem(&renderer);
+      host.world().RemoveSystem(&input);
+      return 1;
+    }
+    ui.SetEnabled(o.drawUi);
+    ui.SetFinishEachFrame(o.profile);
+    ui.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
+    host.world().AddSystem(&ui);
+    // The game's sound. Without a device (no sound card, Xvfb) it runs silent: one line says so.
+    engine::AlAudioDevice sound;
+    sound.OpenPlayback();
+    audioDevice = sound.isOpen() ? sound.description() : std::string("none");
+    engine::AlAudioMirror audio(sound);
+    audio.SetOutputVolume(static_cast<float>(o.volume) / 100.0f);
+    host.world().AddSystem(&audio);
+    // On-screen controls for this run only; the player's saved choice is left as it is.
+    if (o.touch)
+      if (game::VMX_Settings* settings = game::VMX_Settings::Instance()) settings->mobileControllerEnabled = true;
     game::RegisterTestTrackScenes(host.scenes());
     backend.PumpEvents();  // the window's real size and the first device states, before the scene builds
     if (!host.LoadScene(sceneIndex)) {
@@ -154,11 +229,28 @@ int RunPlay(const PlayOptions& o) {
     const auto start = Clock::now();
     auto last = start;
     engine::Screenshot shot;
+    bool titleSaysPaused = false, titleSaysMuted = false;
+    // Profiling measures the frame with and without the UI in the same run, so a busy machine
+    // weighs on both alike: the UI is drawn in alternating blocks of frames, the last block with it
+    // (for the screenshot). Each block's first frame is left out, so a frame still queued from
+    // before the switch is not counted on the wrong side.
+    constexpr long kUiBlock = 8;
+    const bool alternateUi = benchmark && o.profile && o.drawUi && o.frames >= 4 * kUiBlock;
     while (failure.empty()) {
       if (benchmark && framesRun >= o.frames) break;
       const auto frameStart = Clock::now();
       if (!backend.PumpEvents() || engine::Application::quitRequested()) break;
+      if (engine::InputDevices::current().GetKeyDown(engine::Key::M)) audio.SetMuted(!audio.muted());
       renderer.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
+      ui.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
+      bool uiThisFrame = o.drawUi, countBlock = false;
+      if (alternateUi) {
+        const long fromEnd = o.frames - 1 - framesRun;  // 0 on the last frame
+        uiThisFrame = (fromEnd / kUiBlock) % 2 == 0;
+        countBlock = fromEnd % kUiBlock != kUiBlock - 1 && fromEnd < (o.frames / kUiBlock) * kUiBlock &&
+                     framesRun >= 2 * kUiBlock;  // the first frames fill caches and the atlas
+      }
+      ui.SetEnabled(uiThisFrame);
 
       // Real time drives the game, so the tractor moves at its true speed whatever the frame rate.
       float dt = std::chrono::duration<float>(frameStart - last).count();
@@ -166,6 +258,13 @@ int RunPlay(const PlayOptions& o) {
       last = frameStart;
       host.Step(dt);
       const auto stepped = Clock::now();
+      // No pause panel yet: the title bar tells the player the game waits for them. Plain ASCII, as
+      // SDL's X11 title falls back to Latin-1 without a UTF-8 locale.
+      if (const bool paused = game::GamePause::IsPaused(); paused != titleSaysPaused || audio.muted() != titleSaysMuted) {
+        backend.SetTitle(std::string(paused ? "Furrow - paused" : "Furrow") + (audio.muted() ? " - muted" : ""));
+        titleSaysPaused = paused;
+        titleSaysMuted = audio.muted();
+      }
 
       const bool lastFrame = benchmark && framesRun + 1 >= o.frames;
       if (lastFrame && !o.screenshot.empty()) backend.Capture(shot);
@@ -175,13 +274,36 @@ int RunPlay(const PlayOptions& o) {
 
       const double stepMs = std::chrono::duration<double, std::milli>(stepped - frameStart).count();
       const engine::RenderStats& rs = renderer.stats();
-      simMs += stepMs - rs.collectMs - rs.drawMs;
+      const engine::UiOverlayStats& us = ui.stats();
+      const double uiMs = uiThisFrame ? us.buildMs + us.submitMs : 0.0;
+      const double frameMs = std::chrono::duration<double, std::milli>(presented - frameStart).count();
+      simMs += stepMs - rs.collectMs - rs.drawMs - uiMs;
+      if (countBlock) {
+        (uiThisFrame ? withUiMs : withoutUiMs) += frameMs;
+        ++(uiThisFrame ? withUiFrames : withoutUiFrames);
+      }
+      if (uiThisFrame) {
+        ++uiFrames;
+        uiFrameMs += frameMs;
+        uiBuildMs += us.buildMs;
+        uiSubmitMs += us.submitMs;
+        uiUploadMs += us.uploadMs;
+        uiTrimmed += us.trimmedPixels;
+        uiDrawCalls = us.drawCalls;
+        uiMaxDrawCalls = std::max(uiMaxDrawCalls, us.drawCalls);
+        uiVertices = us.vertices;
+        uiTriangles = us.triangles;
+        uiUploadBytes += us.uploadBytes;
+        if (us.uploadBytes > 0) ++uiUploads;
+      }
       drawMs += rs.collectMs + rs.drawMs;
       collectMs += rs.collectMs;
       presentMs += std::chrono::duration<double, std::milli>(presented - stepped).count();
       lastBatches = rs.batches;
       lastDrawCalls = rs.drawCalls;
       lastInstances = rs.instances;
+      audioMs += audio.stats().syncMs;
+      audioVoices = std::max(audioVoices, audio.stats().voices);
 
       // Frame cap when the game asks for one (vsync paces the rest).
       const int target = engine::Application::targetFrameRate;
@@ -207,6 +329,8 @@ int RunPlay(const PlayOptions& o) {
         distinct = static_cast<long long>(shot.DistinctColors());
       }
     }
+    host.world().RemoveSystem(&audio);
+    host.world().RemoveSystem(&ui);
     host.world().RemoveSystem(&renderer);
     host.world().RemoveSystem(&input);
   }
@@ -221,8 +345,31 @@ int RunPlay(const PlayOptions& o) {
     std::printf(
         "frame cost: %.2f ms (simulation %.2f ms, drawing %.2f ms of which scene walk %.2f ms, present %.2f ms); "
         "%d draw calls, %d batches, %d instances\n",
-        (simMs + drawMs + presentMs) / n, simMs / n, drawMs / n, collectMs / n, presentMs / n, lastDrawCalls,
-        lastBatches, lastInstances);
+        (simMs + drawMs + uiBuildMs + uiSubmitMs + presentMs) / n, simMs / n, drawMs / n, collectMs / n,
+        presentMs / n, lastDrawCalls, lastBatches, lastInstances);
+    // Part of the simulation figure above: the mirror runs inside the frame's step.
+    std::printf("audio: %.3f ms a frame mirroring the players, at most %d voices; device: %s\n", audioMs / n, audioVoices,
+                audioDevice.c_str());
+    if (o.drawUi && uiFrames > 0) {
+      // Of the frames that drew the UI: its CPU build and its GL submit (with its GPU wait).
+      const double m = static_cast<double>(uiFrames);
+      const double uiMs = (uiBuildMs + uiSubmitMs) / m, frame = uiFrameMs / m;
+      std::printf(
+          "ui: %.2f ms a frame (build %.2f ms, submit %.2f ms of which atlas upload %.2f ms) = %.1f %% of the frame; "
+          "%d draw calls (at most %d), %zu vertices, %zu triangles; atlas uploads %ld (%.1f MB); "
+          "trimming spared %.0f px a frame\n",
+          uiMs, uiBuildMs / m, uiSubmitMs / m, uiUploadMs / m, frame > 0.0 ? 100.0 * uiMs / frame : 0.0, uiDrawCalls,
+          uiMaxDrawCalls, uiVertices, uiTriangles, uiUploads, static_cast<double>(uiUploadBytes) / (1024.0 * 1024.0),
+          uiTrimmed / m);
+      if (withUiFrames > 0 && withoutUiFrames > 0 && withUiMs > 0.0 && withoutUiMs > 0.0) {
+        const double fpsWith = 1000.0 * static_cast<double>(withUiFrames) / withUiMs;
+        const double fpsWithout = 1000.0 * static_cast<double>(withoutUiFrames) / withoutUiMs;
+        std::printf("ui: fps with the UI %.1f, without it %.1f (ratio %.3f; %ld and %ld frames in alternating blocks)\n",
+                    fpsWith, fpsWithout, fpsWith / fpsWithout, withUiFrames, withoutUiFrames);
+      }
+    } else {
+      std::printf("ui: off\n");
+    }
   }
   if (distinct >= 0) std::printf("screenshot: distinct colours %lld\n", distinct);
   if (benchmark) std::printf("fps: %.1f\n", seconds > 0.0 ? static_cast<double>(framesRun) / seconds : 0.0);

@@ -127,10 +127,36 @@ void TractorCamera::OnDisable() {
   VMX_InputManager::OnChangeCamera.Unsubscribe(&changeCameraToken_);
   VMX_InputManager::OnLookBack.Unsubscribe(&lookBackToken_);
   if (enabledRigs_ > 0 && --enabledRigs_ == 0) VMX_TruckTrailer::cameraFocus = nullptr;
+  // Last: letting go re-enables the rig at once, which subscribes everything again.
+  LetGoOfVanishingParent();
+}
+
+void TractorCamera::LetGoOfVanishingParent() {
+  // Switched off although neither the rig nor this component was: the hood or wheel anchor (or a
+  // camera point) we ride on is being destroyed or deactivated, the vehicle usually with it. Going
+  // down with it would leave the scene without a main camera, so step off and wait in the chase view.
+  if (!ridesModeParent_ || !enabled() || destroyRequested()) return;
+  SceneObject* self = sceneObject();
+  if (!self || !self->activeSelf() || self->destroyRequested()) return;
+  // Only for that cause: a rig component destroyed on its own also passes through here.
+  bool going = false;
+  for (SceneObject* a = self->parent(); a && !going; a = a->parent())
+    going = a->destroyRequested() || !a->activeSelf();
+  if (!going) return;
+  cameraMode = CameraMode::TPS;
+  lastCameraMode = CameraMode::TPS;
+  cameraSwitchCount = 0;
+  targetFieldOfView = TPSMinimumFOV;
+  if (VMX_FixedCamera::HasInstance()) VMX_FixedCamera::Instance()->canTrackNow = false;
+  Detach();
+}
+
+TractorCamera* TractorCamera::SceneCamera() {
+  return dynamic_cast<TractorCamera*>(TractorSceneManager::Instance()->activePlayerCamera.get());
 }
 
 void TractorCamera::FocusForTrailer(SceneObject* trailer, SceneObject* vehicle) {
-  TractorCamera* rig = TractorSceneManager::Instance()->activePlayerCamera.get();
+  TractorCamera* rig = SceneCamera();
   if (!rig || !rig->TPSAutoFocus || !rig->isActiveAndEnabled()) return;
   if (trailer && vehicle)
     rig->StartCoroutine(rig->AutoFocus(trailer, vehicle));
@@ -228,12 +254,16 @@ void TractorCamera::OnDrag(float x, float y) {
 void TractorCamera::AttachTo(SceneObject* parent) {
   SceneObject* self = transform();
   if (!parent) return;
+  ridesModeParent_ = true;
   self->SetParent(parent, false);
   self->setLocalPosition(Vector3::zero);
   self->setLocalRotation(Quaternion::identity);
 }
 
-void TractorCamera::Detach() { transform()->SetParent(nullptr, true); }
+void TractorCamera::Detach() {
+  ridesModeParent_ = false;
+  transform()->SetParent(nullptr, true);
+}
 
 void TractorCamera::SetupForNewMode() {
   ResetCameraVariables();
@@ -267,7 +297,7 @@ void TractorCamera::SetupForNewMode() {
     case CameraMode::FIXED:
       if (fixedCamera) {
         AttachTo(fixedCamera->transform());
-        fixedCamera->canTrackNow = true;
+        fixedCamera->BeginTracking();
       }
       targetFieldOfView = 60.0f;
       break;

@@ -11,6 +11,7 @@
 #include "platform/core/Vector3.h"
 #include "platform/physics/LayerMask.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "vehicle_scene/PlayerCamera.h"
 
 namespace engine {
 class Camera;
@@ -29,7 +30,7 @@ class VMX_WheelCamera;
 //   "Camera" - child of the pivot with the engine camera, an audio listener and the "MainCamera" tag.
 // It follows the scene manager's player vehicle in one of six modes and moves in the late tick, so it
 // sees the vehicle where this frame's physics left it.
-class TractorCamera : public engine::Component {
+class TractorCamera : public PlayerCamera {
  public:
   enum class CameraMode { TPS = 0, FPS = 1, WHEEL = 2, FIXED = 3, CINEMATIC = 4, TOP = 5 };
 
@@ -117,13 +118,15 @@ class TractorCamera : public engine::Component {
   bool orbitReset = false;
   bool lookBackNow = false;
 
-  // Raised on every enable with the rig's root; the scene manager takes its camera from it.
-  static inline engine::Event<engine::SceneObject*> OnKTWCameraSpawned;
-
   // --- operations ------------------------------------------------------------------------------
-  void SetTarget(TractorController* player);
-  void RemoveTarget();
-  void ChangeCamera();
+  // The scene manager's player camera, when it is one of these (camera points and the trailer
+  // hook follow it).
+  static TractorCamera* SceneCamera();
+
+  // OnKTWCameraSpawned (from PlayerCamera) is raised on every enable with the rig's root.
+  void SetTarget(TractorController* player) override;
+  void RemoveTarget() override;
+  void ChangeCamera() override;
   void ChangeCamera(CameraMode mode);
   void ToggleCamera(bool state);
   // A screen drag; the delta is in pixels.
@@ -198,6 +201,8 @@ class TractorCamera : public engine::Component {
   bool ModeAvailable(int position);
   void AttachTo(engine::SceneObject* parent);
   void Detach();
+  // Off the anchor and back to the chase view when what the rig rides on goes away under it.
+  void LetGoOfVanishingParent();
   engine::Routine AutoFocusTo(float size);
 
   static void FocusForTrailer(engine::SceneObject* trailer, engine::SceneObject* vehicle);
@@ -227,6 +232,8 @@ class TractorCamera : public engine::Component {
   float oldOrbitX = 0.0f;
   float oldOrbitY = 0.0f;
   float timeSinceSpawn = 0.0f;
+  // The rig hangs from a mode's anchor or camera point, not from where a designer put it.
+  bool ridesModeParent_ = false;
 
   engine::Event<TractorController*, const engine::Collision&>::Token collisionToken_ = 0;
   engine::Event<>::Token changeCameraToken_ = 0;

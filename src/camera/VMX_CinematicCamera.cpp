@@ -5,7 +5,6 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "vehicle/TractorController.h"
-#include "vehicle_scene/TractorSceneManager.h"
 
 namespace game {
 
@@ -15,11 +14,13 @@ using engine::Vector3;
 
 SceneObject* VMX_CinematicCamera::Pivot() {
   if (SceneObject* p = pivot.get()) return p;
-  // An authored "Pivot" child is taken as it is; a new one starts at our own pose.
+  // An authored "Pivot" child is taken as it is. A new one is raised to a camera operator's eye
+  // height: our own point follows the vehicle's reference point, which sits on the ground, and a
+  // lens there films the underside of the road.
   SceneObject* p = transform()->Find("Pivot");
   if (!p) {
     p = SceneObject::Create("Pivot", transform());
-    p->setLocalPosition(Vector3::zero);
+    p->setLocalPosition(Vector3(0.0f, kLensHeight, 0.0f));
     p->setLocalRotation(Quaternion::identity);
   }
   pivot = p;
@@ -29,7 +30,7 @@ SceneObject* VMX_CinematicCamera::Pivot() {
 void VMX_CinematicCamera::Awake() { Pivot(); }
 
 void VMX_CinematicCamera::Update() {
-  TractorCamera* rig = TractorSceneManager::Instance()->activePlayerCamera.get();
+  TractorCamera* rig = TractorCamera::SceneCamera();
   TractorController* vehicle = rig ? rig->cameraTarget.playerVehicle.get() : nullptr;
   if (!vehicle) return;
 

@@ -11,10 +11,14 @@ namespace game {
 // Designers may animate `pivot` below it; the rig rides on the pivot.
 class VMX_CinematicCamera : public engine::VMX_Singleton<VMX_CinematicCamera> {
  public:
+  // Height of a pivot we make ourselves above the point that follows the vehicle, m.
+  static constexpr float kLensHeight = 1.6f;
+
   engine::Ref<engine::SceneObject> pivot;
   float targetFOV = 60.0f;
 
-  // The pivot, created as the child "Pivot" when missing (the rig asks before parenting to it).
+  // The pivot, created as the child "Pivot" kLensHeight up when missing (the rig asks before
+  // parenting to it).
   engine::SceneObject* Pivot();
   const engine::Vector3& followPoint() const { return targetPosition; }
 

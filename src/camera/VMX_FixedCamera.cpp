@@ -6,7 +6,6 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Physics.h"
 #include "vehicle/TractorController.h"
-#include "vehicle_scene/TractorSceneManager.h"
 
 namespace game {
 
@@ -15,7 +14,7 @@ using engine::Quaternion;
 using engine::Vector3;
 
 bool VMX_FixedCamera::Tracked(TractorCamera*& rig, TractorController*& vehicle) {
-  rig = TractorSceneManager::Instance()->activePlayerCamera.get();
+  rig = TractorCamera::SceneCamera();
   vehicle = rig ? rig->cameraTarget.playerVehicle.get() : nullptr;
   return vehicle != nullptr;
 }
@@ -46,11 +45,17 @@ void VMX_FixedCamera::LateUpdate() {
   if (distance > maxDistance) ChangePosition();
 }
 
-void VMX_FixedCamera::ChangePosition() {
-  if (!canTrackNow) return;
+void VMX_FixedCamera::BeginTracking() {
+  canTrackNow = true;
+  // Without a target yet it waits for the set-up that comes with one.
+  if (placeOnFirstUse && ChangePosition()) placeOnFirstUse = false;
+}
+
+bool VMX_FixedCamera::ChangePosition() {
+  if (!canTrackNow) return false;
   TractorCamera* rig = nullptr;
   TractorController* vehicle = nullptr;
-  if (!Tracked(rig, vehicle)) return;
+  if (!Tracked(rig, vehicle)) return false;
 
   engine::SceneObject* self = transform();
   engine::SceneObject* car = vehicle->transform();
@@ -77,6 +82,7 @@ void VMX_FixedCamera::ChangePosition() {
   // Step towards the vehicle so the obstacle itself does not fill the shot.
   self->LookAt(carPos);
   self->Translate(Vector3::forward * 5.0f, engine::Space::Self);
+  return true;
 }
 
 }  // namespace game

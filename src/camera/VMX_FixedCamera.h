@@ -16,10 +16,16 @@ class VMX_FixedCamera : public engine::VMX_Singleton<VMX_FixedCamera> {
   float minimumFOV = 20.0f;   // degrees when the vehicle is far
   float maximumFOV = 60.0f;   // degrees when it is near
   bool canTrackNow = false;   // set by the rig while the roadside view is active
+  // A camera made on demand stands at the world origin, often inside the tractor: it takes its
+  // first spot by the jump-ahead rule as soon as the view starts. A designer who places the camera
+  // turns this off to have the view start from there.
+  bool placeOnFirstUse = true;
 
   // Jumps up to 45 m ahead of the vehicle, within 15 degrees of its heading, or onto the first
-  // obstacle in that direction. Only while tracking a live target.
-  void ChangePosition();
+  // obstacle in that direction. Only while tracking a live target; says whether it moved.
+  bool ChangePosition();
+  // The rig's roadside set-up: tracking on, and the first spot taken when it still needs one.
+  void BeginTracking();
 
   float currentDistance() const { return distance; }
   const engine::Vector3& lookTarget() const { return targetPosition; }

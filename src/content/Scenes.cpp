@@ -1,5 +1,6 @@
 #include "content/Scenes.h"
 
+#include "content/AdsTestScene.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void RegisterScenes(engine::SceneManager& scenes) {
     const char* name = kSceneNames[i];
     scenes.Register(i, [name] { engine::SceneObject::Create(name); });
   }
+  RegisterAdsTestScene(scenes);
 }
 
 }  // namespace game

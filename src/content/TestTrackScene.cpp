@@ -4,9 +4,12 @@
 
 #include "camera/TractorCamera.h"
 #include "camera/VMX_CinematicCamera.h"
+#include "content/AlertPrefab.h"
+#include "content/DrivingCanvasPrefab.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "content/TractorVisuals.h"
+#include "content/TrackWeather.h"
 #include "platform/app/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Light.h"
@@ -85,7 +88,8 @@ void AddTrackLook(const TrackInfo& track, TrackKind kind) {
     look->setLocalPosition(box->center());
     look->setLocalScale(box->size());
     // The ground only receives shadows; drawing it into the shadow map would cost a full-map fill.
-    if (o->name() == "Ground")
+    // The edge walls are far off, in many pieces: their shadows would cost more than they show.
+    if (o->name() == "Ground" || o->name() == "Edge Wall")
       if (auto* r = look->GetComponent<engine::MeshRenderer>()) r->castShadows = false;
   }
   if (kind == TrackKind::Flat) PaintFlatGround(track.root);
@@ -143,6 +147,13 @@ void BuildTestTrackScene(TrackKind kind, const std::string& tractorName) {
   // the view sits higher and further back to see the ground ahead over it.
   camera->TPSOffset = Vector3(0.0f, 1.6f, -1.5f);
   camera->BuildRig();
+
+  // The driving HUD and the message box, as the race scenes have them.
+  BuildDrivingCanvas();
+  BuildAlertDialog();
+
+  // FURROW_WEATHER=rain, dusk or night shows the weather effects and the lamps on the track.
+  ApplyTrackWeather(TrackWeatherFromEnvironment());
 }
 
 }  // namespace game

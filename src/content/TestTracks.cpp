@@ -1,5 +1,6 @@
 #include "content/TestTracks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -40,6 +41,37 @@ SceneObject* GroundBox(SceneObject* parent, const std::string& name, const Vecto
   return o;
 }
 
+// A wall round the rectangle [minX, maxX] x [minZ, maxZ], standing just outside it with its top at
+// `top`, so nothing drives off the ground into the void (and falls on, faster every step). It is built
+// of pieces no longer than 200 m: against one box kilometres long, Bullet's contact loses a ball
+// rolling into it.
+void EdgeWalls(SceneObject* root, float minX, float maxX, float minZ, float maxZ, float top, float depth) {
+  const float thick = 2.0f, maxPiece = 200.0f;
+  // One side from `a` to `b`: its inner face on that line, its thickness towards `outwards`.
+  auto side = [&](const Vector3& a, const Vector3& b, const Vector3& outwards) {
+    const float length = Vector3::Distance(a, b);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / maxPiece)));
+    const Vector3 along = (b - a) / length;
+    const float piece = length / pieces;
+    for (int i = 0; i < pieces; ++i) {
+      const Vector3 mid = a + along * (piece * (i + 0.5f)) + outwards * (0.5f * thick);
+      const Vector3 size = std::fabs(along.x) > 0.5f ? Vector3(piece, depth, thick) : Vector3(thick, depth, piece);
+      GroundBox(root, "Edge Wall", size, Vector3(mid.x, top, mid.z), Quaternion::identity, "Asphalt");
+    }
+  };
+  // The x sides run past the corners by the wall's thickness, closing them.
+  side(Vector3(minX - thick, 0, minZ), Vector3(maxX + thick, 0, minZ), Vector3(0, 0, -1));
+  side(Vector3(minX - thick, 0, maxZ), Vector3(maxX + thick, 0, maxZ), Vector3(0, 0, 1));
+  side(Vector3(minX, 0, minZ), Vector3(minX, 0, maxZ), Vector3(-1, 0, 0));
+  side(Vector3(maxX, 0, minZ), Vector3(maxX, 0, maxZ), Vector3(1, 0, 0));
+}
+
+// The flat grounds' walls stand on their rim, 2.5 m tall: no tractor climbs or vaults that.
+void RimWalls(SceneObject* root, float halfX, float minZ, float maxZ) {
+  const float rim = 2.0f;
+  EdgeWalls(root, -halfX + rim, halfX - rim, minZ + rim, maxZ - rim, 2.5f, 4.5f);
+}
+
 void BuildTerrain(SceneObject* root, TrackInfo& info) {
   SceneObject* t = SceneObject::Create("Terrain", root);
   auto data = std::make_shared<engine::TerrainData>();
@@ -73,14 +105,8 @@ void BuildTerrain(SceneObject* root, TrackInfo& info) {
   col->material = TrackMaterial("FieldTerrain");
   info.start = Vector3(0, t->position().y + data->GetInterpolatedHeight(0.5f, 0.5f), 0);
   // A wall round the edge, so nothing drives off the heightfield into the void.
-  const float half = data->size.x * 0.5f, top = t->position().y + data->size.y * 0.2f + 1.5f, depth = 12.0f;
-  for (int side = 0; side < 4; ++side) {
-    const bool alongX = side < 2;
-    const float sign = side % 2 ? 1.0f : -1.0f;
-    const Vector3 size = alongX ? Vector3(2 * half + 2, depth, 1) : Vector3(1, depth, 2 * half + 2);
-    const Vector3 at = alongX ? Vector3(0, top, sign * (half + 0.5f)) : Vector3(sign * (half + 0.5f), top, 0);
-    GroundBox(root, "Edge Wall", size, at, Quaternion::identity, "Asphalt");
-  }
+  const float half = data->size.x * 0.5f, top = t->position().y + data->size.y * 0.2f + 1.5f;
+  EdgeWalls(root, -half, half, -half, half, top, 12.0f);
 }
 
 }  // namespace
@@ -93,9 +119,11 @@ TrackInfo BuildTrack(TrackKind kind) {
     case TrackKind::Flat:
       // Long enough along +z for a top-speed run, wide enough for turning circles.
       GroundBox(root, "Ground", Vector3(3000, 2, 12000), Vector3(0, 0, 4500), Quaternion::identity, "Asphalt");
+      RimWalls(root, 1500, -1500, 10500);
       break;
     case TrackKind::Hill: {
       GroundBox(root, "Ground", Vector3(2000, 2, 2000), Vector3(0, 0, 0), Quaternion::identity, "Asphalt");
+      RimWalls(root, 1000, -1000, 1000);
       const float angle = 10.0f, length = 60.0f, startZ = 40.0f;
       const float rad = angle * engine::Mathf::Deg2Rad;
       const float rise = length * std::sin(rad);

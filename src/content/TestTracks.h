@@ -9,7 +9,8 @@ namespace game {
 
 // Test grounds for the lab and the tests: "flat" (3 km of asphalt across, 10 km ahead), "hill" (flat ground with a
 // 10-degree ramp 40 m ahead of the start, up and over a plateau) and "terrain" (a rolling heightfield
-// whose texture layers are soil, grass, mud and crop (the ground table's "FieldTerrain")).
+// whose texture layers are soil, grass, mud and crop (the ground table's "FieldTerrain")). Each is walled
+// round its edge, so a long run ends at a wall rather than off the ground.
 enum class TrackKind { Flat, Hill, Terrain };
 
 bool ParseTrackKind(const std::string& name, TrackKind& out);

@@ -1,7 +1,9 @@
 #include "content/TractorCatalog.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -29,13 +31,67 @@ std::optional<FailedFile>& LastFailure() {
   return f;
 }
 
-bool ReadVec(const engine::FieldReader& r, const char* key, engine::Vector3& out) {
+// Wide enough for any tractor a designer might add (a garden tractor to a 20-tonne articulated one),
+// narrow enough that no value in them breaks the simulation: a final ratio of 1e6 spins the wheels
+// past any top speed, 1e21 overflows the engine speed into NaN.
+const std::vector<TractorFieldRange> kRanges = {
+    {"price", 0, 1000000, "coins"},
+    {"mass", 200, 50000, "kg"},
+    {"body.size", 0.2, 10, "m"},
+    {"body.center", -10, 10, "m"},
+    {"body.centerOfMass", -10, 10, "m"},
+    {"frontWheels.radius", 0.1, 2, "m"},
+    {"frontWheels.width", 0.05, 1.5, "m"},
+    {"frontWheels.x", 0.1, 5, "m"},
+    {"frontWheels.y", 0, 5, "m"},
+    {"frontWheels.z", -10, 10, "m"},
+    {"rearWheels.radius", 0.1, 2, "m"},
+    {"rearWheels.width", 0.05, 1.5, "m"},
+    {"rearWheels.x", 0.1, 5, "m"},
+    {"rearWheels.y", 0, 5, "m"},
+    {"rearWheels.z", -10, 10, "m"},
+    {"suspension.distance", 0.01, 1, "m"},
+    {"suspension.spring", 1000, 2000000, "N/m"},
+    {"suspension.damper", 0, 500000, "N*s/m"},
+    {"suspension.targetPosition", 0, 1, "fraction of the travel"},
+    {"engine.maxTorque", 10, 10000, "N*m"},
+    {"engine.maxTorqueAtRPM", 100, 10000, "rpm"},
+    {"engine.minRPM", 100, 10000, "rpm"},
+    {"engine.maxRPM", 500, 10000, "rpm"},
+    // The controller replaces an inertia above 0.4 with its default, so such a value never drives.
+    {"engine.inertia", 0.01, 0.4, "kg*m^2"},
+    {"gearbox.gears", 1, 8, "gears"},
+    {"gearbox.finalRatio", 1, 50, "ratio"},
+    {"gearbox.shiftUpRPM", 100, 10000, "rpm"},
+    {"gearbox.shiftDownRPM", 100, 10000, "rpm"},
+    {"maxSpeed", 1, 200, "km/h"},
+    {"brakeTorque", 0, 100000, "N*m"},
+    {"steerAngle", 1, 60, "degrees"},
+};
+
+const TractorFieldRange& RangeOf(std::string_view field) {
+  for (const auto& r : kRanges)
+    if (field == r.field) return r;
+  std::abort();  // every field read below has a row above
+}
+
+// Reads `key` of `r`, whose full field name is `field`, held to that field's range.
+template <class T>
+void ReadRanged(const engine::FieldReader& r, const char* key, std::string_view field, T& value) {
+  const TractorFieldRange& range = RangeOf(field);
+  r.ReadInRange(key, value, range.min, range.max);
+}
+
+bool ReadVec(const engine::FieldReader& r, const char* key, std::string_view field, engine::Vector3& out) {
   std::vector<float> v;
   if (!r.ReadInto(key, v)) return false;
   if (v.size() != 3) {
     r.Error(key, "expected three numbers");
     return false;
   }
+  const TractorFieldRange& range = RangeOf(field);
+  for (float x : v)
+    if (!r.InRange(key, x, static_cast<float>(range.min), static_cast<float>(range.max))) return false;
   out = engine::Vector3(v[0], v[1], v[2]);
   return true;
 }
@@ -46,20 +102,24 @@ void ReadAxle(const engine::FieldReader& r, const char* key, TractorSpec::Axle& 
     r.Error(key, "missing wheel axle");
     return;
   }
-  a->ReadInto("radius", axle.radius);
-  a->ReadInto("width", axle.width);
-  a->ReadInto("x", axle.x);
-  a->ReadInto("y", axle.y);
-  a->ReadInto("z", axle.z);
+  const std::string base(key);
+  ReadRanged(*a, "radius", base + ".radius", axle.radius);
+  ReadRanged(*a, "width", base + ".width", axle.width);
+  ReadRanged(*a, "x", base + ".x", axle.x);
+  ReadRanged(*a, "y", base + ".y", axle.y);
+  ReadRanged(*a, "z", base + ".z", axle.z);
 }
 
 }  // namespace
+
+const std::vector<TractorFieldRange>& TractorCatalog::Ranges() { return kRanges; }
 
 std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, const std::string& fileName) {
   engine::ResourceContext ctx("design/tractors", fileName, text);
   nlohmann::json j;
   if (engine::JsonTextError bad; !engine::ParseJsonText(text, j, bad, /*ignoreComments=*/false)) {
-    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(bad.at.line));
+    engine::Log::Error("malformed JSON in \"" + fileName + "\" at line " + std::to_string(bad.at.line) + ", column " +
+                       std::to_string(bad.at.column) + ": " + bad.detail);
     return std::nullopt;
   }
   TractorCatalog cat;
@@ -68,67 +128,48 @@ std::optional<TractorCatalog> TractorCatalog::Parse(const std::string& text, con
     TractorSpec s;
     t.ReadInto("name", s.name);
     if (s.name.empty()) t.Error("name", "every tractor needs a name");
-    t.ReadInto("price", s.price);
+    ReadRanged(t, "price", "price", s.price);
     std::string hex;
     if (t.ReadInto("color", hex) && !engine::Color::TryParseHex(hex, s.color)) t.Error("color", "expected #RRGGBB");
     t.ReadInto("reference", s.reference);
-    t.ReadInto("mass", s.mass);
+    ReadRanged(t, "mass", "mass", s.mass);
     if (auto b = t.Object("body")) {
-      ReadVec(*b, "size", s.bodySize);
-      ReadVec(*b, "center", s.bodyCenter);
-      ReadVec(*b, "centerOfMass", s.centerOfMass);
+      ReadVec(*b, "size", "body.size", s.bodySize);
+      ReadVec(*b, "center", "body.center", s.bodyCenter);
+      ReadVec(*b, "centerOfMass", "body.centerOfMass", s.centerOfMass);
     }
     ReadAxle(t, "frontWheels", s.front);
     ReadAxle(t, "rearWheels", s.rear);
     if (auto su = t.Object("suspension")) {
-      su->ReadInto("distance", s.suspensionDistance);
-      su->ReadInto("spring", s.spring);
-      su->ReadInto("damper", s.damper);
-      su->ReadInto("targetPosition", s.targetPosition);
+      ReadRanged(*su, "distance", "suspension.distance", s.suspensionDistance);
+      ReadRanged(*su, "spring", "suspension.spring", s.spring);
+      ReadRanged(*su, "damper", "suspension.damper", s.damper);
+      ReadRanged(*su, "targetPosition", "suspension.targetPosition", s.targetPosition);
     }
     if (auto en = t.Object("engine")) {
-      en->ReadInto("maxTorque", s.maxEngineTorque);
-      en->ReadInto("maxTorqueAtRPM", s.maxEngineTorqueAtRPM);
-      en->ReadInto("minRPM", s.minEngineRPM);
-      en->ReadInto("maxRPM", s.maxEngineRPM);
-      en->ReadInto("inertia", s.engineInertia);
+      ReadRanged(*en, "maxTorque", "engine.maxTorque", s.maxEngineTorque);
+      ReadRanged(*en, "maxTorqueAtRPM", "engine.maxTorqueAtRPM", s.maxEngineTorqueAtRPM);
+      ReadRanged(*en, "minRPM", "engine.minRPM", s.minEngineRPM);
+      ReadRanged(*en, "maxRPM", "engine.maxRPM", s.maxEngineRPM);
+      ReadRanged(*en, "inertia", "engine.inertia", s.engineInertia);
     }
     if (auto g = t.Object("gearbox")) {
-      g->ReadInto("gears", s.totalGears);
-      g->ReadInto("finalRatio", s.finalRatio);
-      g->ReadInto("shiftUpRPM", s.gearShiftUpRPM);
-      g->ReadInto("shiftDownRPM", s.gearShiftDownRPM);
+      ReadRanged(*g, "gears", "gearbox.gears", s.totalGears);
+      ReadRanged(*g, "finalRatio", "gearbox.finalRatio", s.finalRatio);
+      ReadRanged(*g, "shiftUpRPM", "gearbox.shiftUpRPM", s.gearShiftUpRPM);
+      ReadRanged(*g, "shiftDownRPM", "gearbox.shiftDownRPM", s.gearShiftDownRPM);
     }
-    t.ReadInto("maxSpeed", s.maxspeed);
-    t.ReadInto("brakeTorque", s.brakeTorque);
-    t.ReadInto("steerAngle", s.steerAngle);
+    ReadRanged(t, "maxSpeed", "maxSpeed", s.maxspeed);
+    ReadRanged(t, "brakeTorque", "brakeTorque", s.brakeTorque);
+    ReadRanged(t, "steerAngle", "steerAngle", s.steerAngle);
     t.ReadInto("drive", s.drive);
     if (s.drive && *s.drive != "FWD" && *s.drive != "RWD" && *s.drive != "AWD" && *s.drive != "BIASED")
       t.Error("drive", "expected FWD, RWD, AWD or BIASED");
-    if (s.totalGears && (*s.totalGears < 1 || *s.totalGears > 8)) t.Error("gearbox.gears", "expected 1 to 8 gears");
-    if (s.mass <= 0) t.Error("mass", "must be positive");
-    // Values a vehicle cannot be built from are refused here rather than clamped somewhere inside.
-    auto positive = [&](const std::optional<float>& v, const char* field) {
-      if (v && !(*v > 0.0f)) t.Error(field, "must be positive");
-    };
-    positive(s.front.radius, "frontWheels.radius");
-    positive(s.front.width, "frontWheels.width");
-    positive(s.rear.radius, "rearWheels.radius");
-    positive(s.rear.width, "rearWheels.width");
-    positive(s.suspensionDistance, "suspension.distance");
-    positive(s.spring, "suspension.spring");
-    positive(s.maxEngineRPM, "engine.maxRPM");
-    positive(s.finalRatio, "gearbox.finalRatio");
-    positive(s.maxspeed, "maxSpeed");
-    if (s.damper && *s.damper < 0.0f) t.Error("suspension.damper", "must not be negative");
-    if (s.targetPosition && !(*s.targetPosition >= 0.0f && *s.targetPosition <= 1.0f))
-      t.Error("suspension.targetPosition", "expected 0 to 1");
+    // Pairs that only make sense one way round.
     if (s.minEngineRPM && s.maxEngineRPM && !(*s.minEngineRPM < *s.maxEngineRPM))
       t.Error("engine.minRPM", "must be below engine.maxRPM");
-    // The controller replaces an inertia above 0.4 with its default, so such a value never drives.
-    if (s.engineInertia && !(*s.engineInertia > 0.0f && *s.engineInertia <= 0.4f))
-      t.Error("engine.inertia", "expected more than 0 and at most 0.4");
-    if (!(s.bodySize.x > 0.0f && s.bodySize.y > 0.0f && s.bodySize.z > 0.0f)) t.Error("body.size", "must be positive");
+    if (s.gearShiftDownRPM && s.gearShiftUpRPM && !(*s.gearShiftDownRPM < *s.gearShiftUpRPM))
+      t.Error("gearbox.shiftDownRPM", "must be below gearbox.shiftUpRPM");
     cat.tractors_.push_back(std::move(s));
   }
   if (cat.tractors_.empty() && !ctx.failed()) ctx.FieldError("tractors", "expected a list of at least one tractor");

@@ -36,8 +36,18 @@ struct TractorSpec {
   std::optional<std::string> drive;  // FWD, RWD, AWD, BIASED
 };
 
+// The values a field of tractors.json may take, inclusive; assets/design/tractors.md lists the same.
+// A vector field ("body.size") holds each of its numbers to the range.
+struct TractorFieldRange {
+  const char* field;  // spelt as in the error line: "gearbox.finalRatio", "frontWheels.radius"
+  double min, max;
+  const char* unit;
+};
+
 class TractorCatalog {
  public:
+  static const std::vector<TractorFieldRange>& Ranges();
+
   // Loads <assetDir>/design/tractors.json once; nullptr (with one error naming file and line) when
   // it is missing or malformed.
   static std::shared_ptr<const TractorCatalog> Instance();

@@ -1,6 +1,7 @@
 #include "content/TractorPrefab.h"
 
 #include "content/TractorVisuals.h"
+#include "content/audio/SoundLibrary.h"
 #include "platform/core/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
@@ -96,6 +97,11 @@ SceneObject* BuildTractor(const TractorSpec& spec, SceneObject* parent) {
   if (spec.brakeTorque) car->brakeTorque = *spec.brakeTorque;
   if (spec.steerAngle) car->steerAngle = *spec.steerAngle;
   if (spec.drive) car->wheelTypeChoise = DriveOf(*spec.drive);
+  // Its voice: the engine loops every tractor shares; the wheels and the shared settings find their
+  // clips (skids, bumps, crashes, wind...) by name through the same library.
+  SoundLibrary& sounds = SoundLibrary::Instance();
+  sounds.InstallForVehicles();
+  sounds.WireController(*car);
   // A designed vehicle ships with the torque curve and the gear table of its own engine and gearbox.
   car->ReCreateEngineTorqueCurve();
   car->InitGears();

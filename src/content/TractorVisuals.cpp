@@ -8,9 +8,15 @@
 
 #include "camera/VMX_HoodCamera.h"
 #include "camera/VMX_WheelCamera.h"
+#include "content/EffectPrefabs.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/Light.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
+#include "platform/scene/Prefab.h"
+#include "vehicle/VMX_Exhaust.h"
+#include "vehicle/VMX_Light.h"
 
 namespace game {
 
@@ -35,7 +41,7 @@ MaterialRef Shared(const std::string& name, const Color& c) {
 }
 
 struct Palette {
-  MaterialRef paint, dark, tyre, rim, glass, lamp, metal;
+  MaterialRef paint, dark, tyre, rim, glass, lamp, metal, red, amber, clear;
 };
 
 Palette PaletteFor(const Color& body) {
@@ -50,6 +56,9 @@ Palette PaletteFor(const Color& body) {
   p.glass = Shared("Tractor Glass", Color(0.16f, 0.23f, 0.29f));
   p.lamp = Shared("Tractor Lamp", Color(1.0f, 0.96f, 0.78f));
   p.metal = Shared("Tractor Exhaust", Color(0.22f, 0.22f, 0.23f));
+  p.red = Shared("Tractor Lens Red", Color(0.62f, 0.06f, 0.05f));
+  p.amber = Shared("Tractor Lens Amber", Color(0.85f, 0.48f, 0.06f));
+  p.clear = Shared("Tractor Lens Clear", Color(0.86f, 0.86f, 0.84f));
   return p;
 }
 
@@ -67,6 +76,23 @@ SceneObject* Slab(SceneObject* parent, const char* name, const MaterialRef& mate
                   const Vector3& hi) {
   return Part(parent, name, PrimitiveType::Cube, material, (lo + hi) * 0.5f,
               Vector3(std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y), std::fabs(hi.z - lo.z)));
+}
+
+// A lamp: the light source with the vehicle-lamp component that switches it, on its own object,
+// looking along the object's forward axis (spot lamps) or all round (point lamps).
+void Lamp(SceneObject* parent, const char* name, VMX_Light::LightType type, engine::LightType kind,
+          const Vector3& at, const Quaternion& aim, const Color& color, float intensity, float range,
+          float spotAngle = 60.0f) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  o->setLocalPosition(at);
+  o->setLocalRotation(aim);
+  auto* light = o->AddComponent<engine::Light>();
+  light->type = kind;
+  light->color = color;
+  light->intensity = intensity;
+  light->range = range;
+  light->spotAngle = spotAngle;
+  o->AddComponent<VMX_Light>()->lightType = type;
 }
 
 // A wheel centred on its model, axle along the model's x. The cylinder primitive stands along y,
@@ -98,6 +124,8 @@ void Wheel(SceneObject* model, float radius, float width, float side, bool rear,
 
 void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
   if (!root) return;
+  // The wheels, spark pools and exhaust find their effects by name from the first frame on.
+  RegisterEffectPrefabs();
   const Palette p = PaletteFor(spec.color);
   SceneObject* body = SceneObject::Create("Body Look", root);
 
@@ -125,9 +153,23 @@ void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
        Vector3(hoodW * 0.5f, hoodTop, zFront - 0.04f));
   Slab(body, "Grille", p.dark, Vector3(-hoodW * 0.42f, hoodBottom + 0.05f, zFront - 0.06f),
        Vector3(hoodW * 0.42f, hoodTop - 0.08f, zFront));
-  for (float s : {-1.0f, 1.0f})
-    Part(body, "Headlight", PrimitiveType::Cube, p.lamp, Vector3(s * (hoodW * 0.5f - 0.1f), hoodTop - 0.12f, zFront),
-         Vector3(0.13f, 0.09f, 0.05f));
+  // Headlamps with their low and high beams (the low one dipped onto the road ahead), and the front
+  // indicators below them at the hood's corners.
+  using LT = VMX_Light::LightType;
+  const Color warm(1.0f, 0.93f, 0.8f), amberLight(1.0f, 0.55f, 0.08f);
+  for (float s : {-1.0f, 1.0f}) {
+    const Vector3 head(s * (hoodW * 0.5f - 0.1f), hoodTop - 0.12f, zFront);
+    Part(body, "Headlight", PrimitiveType::Cube, p.lamp, head, Vector3(0.13f, 0.09f, 0.05f));
+    const Vector3 lens = head + Vector3(0, 0, 0.04f);
+    Lamp(body, "Low Beam", LT::HeadLight, engine::LightType::Spot, lens, Quaternion::Euler(9, 0, 0), warm, 2.2f, 26.0f,
+         80.0f);
+    Lamp(body, "High Beam", LT::HighBeamHeadLight, engine::LightType::Spot, lens, Quaternion::Euler(2, 0, 0), warm,
+         2.6f, 55.0f, 44.0f);
+    const Vector3 blink(s * (hoodW * 0.5f - 0.05f), hoodTop - 0.27f, zFront);
+    Part(body, "Indicator Lens", PrimitiveType::Cube, p.amber, blink, Vector3(0.08f, 0.06f, 0.05f));
+    Lamp(body, "Front Indicator", LT::Indicator, engine::LightType::Point, blink + Vector3(0, 0, 0.04f),
+         Quaternion::identity, amberLight, 1.4f, 3.0f);
+  }
   Slab(body, "Front Weight", p.dark, Vector3(-hoodW * 0.48f, fy - 0.12f, zFront - 0.1f),
        Vector3(hoodW * 0.48f, fy + 0.14f, zFront + 0.12f));
   // Frame rails and axles under the hood.
@@ -149,6 +191,22 @@ void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
   Slab(body, "Cab Roof", p.paint, Vector3(-cabW * 0.5f - 0.08f, roofY, cabBack - 0.1f),
        Vector3(cabW * 0.5f + 0.08f, roofY + 0.1f, cabFront + 0.12f));
 
+  // Rear lamp clusters on the back of the cab base: brake and tail lamp outside, reverse lamp inside,
+  // indicator on top.
+  for (float s : {-1.0f, 1.0f}) {
+    const float x = s * (cabW * 0.5f - 0.1f), y = deck - 0.14f, z = cabBack - 0.02f;
+    Part(body, "Brake Lens", PrimitiveType::Cube, p.red, Vector3(x, y, z), Vector3(0.13f, 0.08f, 0.04f));
+    Lamp(body, "Brake Lamp", LT::BrakeLight, engine::LightType::Point, Vector3(x, y, z - 0.05f), Quaternion::identity,
+         Color(1.0f, 0.07f, 0.04f), 1.6f, 3.5f);
+    const float xr = x - s * 0.17f;
+    Part(body, "Reverse Lens", PrimitiveType::Cube, p.clear, Vector3(xr, y, z), Vector3(0.1f, 0.08f, 0.04f));
+    Lamp(body, "Reverse Lamp", LT::ReverseLight, engine::LightType::Point, Vector3(xr, y, z - 0.05f),
+         Quaternion::identity, Color(1.0f, 0.98f, 0.92f), 1.2f, 7.0f);
+    Part(body, "Indicator Lens", PrimitiveType::Cube, p.amber, Vector3(x, y + 0.1f, z), Vector3(0.13f, 0.06f, 0.04f));
+    Lamp(body, "Rear Indicator", LT::Indicator, engine::LightType::Point, Vector3(x, y + 0.1f, z - 0.05f),
+         Quaternion::identity, amberLight, 1.4f, 3.0f);
+  }
+
   // Fenders over the rear tyres: a flat top and two sloped ends.
   for (float s : {-1.0f, 1.0f}) {
     const float x = s * spec.rear.x, w = rw + 0.1f, y = ry + rr + 0.05f, half = rr * 0.5f;
@@ -168,6 +226,18 @@ void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
          Vector3(0.1f, stackH * 0.5f, 0.1f));
     Part(body, "Muffler", PrimitiveType::Cylinder, p.metal, Vector3(stackX, hoodTop + 0.18f, stackZ),
          Vector3(0.17f, 0.16f, 0.17f));
+    // The outlet at the top of the stack, pointing up: smoke and flames leave from here.
+    SceneObject* outlet = SceneObject::Create("Exhaust Outlet", body);
+    outlet->setLocalPosition(Vector3(stackX, stackTop + 0.02f, stackZ));
+    outlet->setLocalRotation(Quaternion::Euler(-90, 0, 0));
+    auto* exhaust = outlet->AddComponent<VMX_Exhaust>();
+    RegisterEffectPrefabs();
+    auto effect = [outlet](const char* name) -> engine::ParticleSystem* {
+      SceneObject* o = engine::Instantiate(engine::Prefabs::Get(name), outlet);
+      return o ? o->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
+    };
+    exhaust->smoke = effect("ExhaustSmoke");
+    exhaust->flame = effect("ExhaustFlame");
   }
 
   // Three-point hitch and drawbar at the back, where implements couple.

@@ -61,11 +61,12 @@ std::optional<VMX_GroundMaterials> VMX_GroundMaterials::FromJson(const nlohmann:
   for (const auto& e : r.Objects("frictions")) {
     GroundMaterialFrictions f;
     f.groundMaterial = SurfaceMaterial(e.Read<std::string>("groundMaterial", ""));
-    e.ReadInto("forwardStiffness", f.forwardStiffness);
-    e.ReadInto("sidewaysStiffness", f.sidewaysStiffness);
-    e.ReadInto("slip", f.slip);
-    e.ReadInto("damp", f.damp);
-    e.ReadInto("volume", f.volume);
+    // Grip is a factor on the tyre curve; past 10 it is no ground but glue, and below 0 it pushes.
+    e.ReadInRange("forwardStiffness", f.forwardStiffness, 0.0, 10.0);
+    e.ReadInRange("sidewaysStiffness", f.sidewaysStiffness, 0.0, 10.0);
+    e.ReadInRange("slip", f.slip, 0.0, 10.0);
+    e.ReadInRange("damp", f.damp, 0.0, 100000.0);
+    e.ReadInRange("volume", f.volume, 0.0, 1.0);
     f.groundParticles = ReadPrefab(e, "groundParticles");
     e.ReadInto("groundSound", f.groundSoundName);
     f.skidmark = ReadPrefab(e, "skidmark");

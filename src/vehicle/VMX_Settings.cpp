@@ -109,6 +109,25 @@ BehaviorType ReadBehavior(const engine::FieldReader& r) {
   r.ReadInto("sidewaysExtremumValue", b.sidewaysExtremumValue);
   r.ReadInto("sidewaysAsymptoteSlip", b.sidewaysAsymptoteSlip);
   r.ReadInto("sidewaysAsymptoteValue", b.sidewaysAsymptoteValue);
+  // A vehicle's own values are clamped into these ranges, so each must be a range.
+  const struct {
+    const char* minimum;
+    float lo, hi;
+  } ranges[] = {
+      {"highSpeedSteerAngleMinimum", b.highSpeedSteerAngleMinimum, b.highSpeedSteerAngleMaximum},
+      {"highSpeedSteerAngleAtspeedMinimum", b.highSpeedSteerAngleAtspeedMinimum, b.highSpeedSteerAngleAtspeedMaximum},
+      {"counterSteeringMinimum", b.counterSteeringMinimum, b.counterSteeringMaximum},
+      {"steeringSensitivityMinimum", b.steeringSensitivityMinimum, b.steeringSensitivityMaximum},
+      {"steerHelperAngularVelStrengthMinimum", b.steerHelperAngularVelStrengthMinimum,
+       b.steerHelperAngularVelStrengthMaximum},
+      {"steerHelperLinearVelStrengthMinimum", b.steerHelperLinearVelStrengthMinimum,
+       b.steerHelperLinearVelStrengthMaximum},
+      {"tractionHelperStrengthMinimum", b.tractionHelperStrengthMinimum, b.tractionHelperStrengthMaximum},
+      {"angularDragHelperMinimum", b.angularDragHelperMinimum, b.angularDragHelperMaximum},
+  };
+  for (const auto& range : ranges)
+    if (range.lo > range.hi) r.Error(range.minimum, "must not exceed its Maximum");
+  if (b.gearShiftingDelayMaximum < 0.0f) r.Error("gearShiftingDelayMaximum", "must not be negative");
   return b;
 }
 
@@ -176,9 +195,12 @@ std::optional<VMX_Settings> VMX_Settings::FromJson(const nlohmann::json& json, e
   r.ReadInto("overrideBehavior", s.overrideBehavior);
   r.ReadInto("overrideFPS", s.overrideFPS);
   r.ReadInto("overrideFixedTimeStep", s.overrideFixedTimeStep);
-  r.ReadInto("fixedTimeStep", s.fixedTimeStep);
-  r.ReadInto("maxAngularVelocity", s.maxAngularVelocity);
-  r.ReadInto("maxFPS", s.maxFPS);
+  // The frame loop lives on these: a zero step never runs physics, a tiny one runs thousands of
+  // steps a frame, a huge one lets the wheels blow up.
+  r.ReadInRange("fixedTimeStep", s.fixedTimeStep, 0.001, 0.1);
+  r.ReadInRange("maxAngularVelocity", s.maxAngularVelocity, 0.1, 1000.0);
+  // -1 asks for no frame cap; a cap below 10 frames a second would only freeze the picture.
+  if (r.ReadInto("maxFPS", s.maxFPS) && s.maxFPS != -1) r.InRange("maxFPS", s.maxFPS, 10, 1000);
   r.ReadInto("useFixedWheelColliders", s.useFixedWheelColliders);
   r.ReadInto("lockAndUnlockCursor", s.lockAndUnlockCursor);
   for (const auto& b : r.Objects("behaviorTypes")) s.behaviorTypes.push_back(ReadBehavior(b));
@@ -191,16 +213,17 @@ std::optional<VMX_Settings> VMX_Settings::FromJson(const nlohmann::json& json, e
   s.mobileController =
       ReadEnum(r, "mobileController", std::array{"TouchScreen", "Gyro", "SteeringWheel", "Joystick"}, s.mobileController);
   r.ReadInto("mobileControllerEnabled", s.mobileControllerEnabled);
-  r.ReadInto("UIButtonSensitivity", s.UIButtonSensitivity);
-  r.ReadInto("UIButtonGravity", s.UIButtonGravity);
-  r.ReadInto("gyroSensitivity", s.gyroSensitivity);
+  // Rates of the on-screen pedals: at 0 a held pedal never rises (or a released one never falls).
+  r.ReadInRange("UIButtonSensitivity", s.UIButtonSensitivity, 0.01, 1000.0);
+  r.ReadInRange("UIButtonGravity", s.UIButtonGravity, 0.01, 1000.0);
+  r.ReadInRange("gyroSensitivity", s.gyroSensitivity, -100.0, 100.0);  // negative: tilt steering inverted
   s.VMXTelemetry = ReadPrefab(r, "VMXTelemetry");
   r.ReadInto("dontUseAnyParticleEffects", s.dontUseAnyParticleEffects);
   r.ReadInto("dontUseSkidmarks", s.dontUseSkidmarks);
-  r.ReadInto("maxGearShiftingSoundVolume", s.maxGearShiftingSoundVolume);
-  r.ReadInto("maxCrashSoundVolume", s.maxCrashSoundVolume);
-  r.ReadInto("maxWindSoundVolume", s.maxWindSoundVolume);
-  r.ReadInto("maxBrakeSoundVolume", s.maxBrakeSoundVolume);
+  r.ReadInRange("maxGearShiftingSoundVolume", s.maxGearShiftingSoundVolume, 0.0, 1.0);
+  r.ReadInRange("maxCrashSoundVolume", s.maxCrashSoundVolume, 0.0, 1.0);
+  r.ReadInRange("maxWindSoundVolume", s.maxWindSoundVolume, 0.0, 1.0);
+  r.ReadInRange("maxBrakeSoundVolume", s.maxBrakeSoundVolume, 0.0, 1.0);
 
   for (const char* field : kSingleClips) {
     std::string name;
@@ -213,6 +236,11 @@ std::optional<VMX_Settings> VMX_Settings::FromJson(const nlohmann::json& json, e
   // The mixer group is named in the asset; made here once so every vehicle sound shares it.
   s.audioMixerName = r.Read<std::string>("audioMixer", "");
   if (!s.audioMixerName.empty()) s.audioMixer = engine::AudioMixerGroup::Create(s.audioMixerName);
+
+  // The selection holds the index inside the list; an asset must start out that way too.
+  if (s.behaviorSelectedIndex < 0 ||
+      (!s.behaviorTypes.empty() && s.behaviorSelectedIndex >= static_cast<int>(s.behaviorTypes.size())))
+    r.Error("behaviorSelectedIndex", "index " + std::to_string(s.behaviorSelectedIndex) + " is not a behaviour preset");
 
   if (context.failed()) return std::nullopt;
   s.ResolveClips();

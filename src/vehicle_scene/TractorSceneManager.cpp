@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "camera/TractorCamera.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
+#include "platform/input/Cursor.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WheelCollider.h"
@@ -58,7 +58,9 @@ void TractorSceneManager::Awake() {
       if (!telemetry) telemetry = VMX_Telemetry::Template();
       engine::Instantiate(telemetry, Vector3::zero, Quaternion::identity);
     }
-    // lockAndUnlockCursor: the engine has no pointer-lock facility yet, so there is nothing to lock.
+    // The pointer belongs to the mouse orbit while we drive; panels and the pause take it back
+    // through their pointer claims, and focus loss frees it, without touching this request.
+    if (settings->lockAndUnlockCursor) engine::Cursor::lockState = engine::CursorLockMode::Locked;
   }
 
   // Subscriptions happen in OnEnable, which follows at once; a manager disabled and enabled again
@@ -105,7 +107,7 @@ void TractorSceneManager::Start() { StartCoroutine(GetAllTerrains()); }
 
 void TractorSceneManager::Subscribe() {
   Unsubscribe();
-  cameraToken_ = TractorCamera::OnKTWCameraSpawned.Subscribe(
+  cameraToken_ = PlayerCamera::OnKTWCameraSpawned.Subscribe(
       [this](engine::SceneObject* cameraObject) { TractorCamera_OnKTWCameraSpawned(cameraObject); });
   playerSpawnedToken_ = TractorController::OnVMXPlayerSpawned.Subscribe(
       [this](TractorController* vehicle) { TractorController_OnVMXPlayerSpawned(vehicle); });
@@ -120,7 +122,7 @@ void TractorSceneManager::Subscribe() {
 }
 
 void TractorSceneManager::Unsubscribe() {
-  TractorCamera::OnKTWCameraSpawned.Unsubscribe(&cameraToken_);
+  PlayerCamera::OnKTWCameraSpawned.Unsubscribe(&cameraToken_);
   TractorController::OnVMXPlayerSpawned.Unsubscribe(&playerSpawnedToken_);
   VMX_AICarController::OnVMXAISpawned.Unsubscribe(&aiSpawnedToken_);
   TractorController::OnVMXPlayerDestroyed.Unsubscribe(&playerDestroyedToken_);
@@ -132,7 +134,7 @@ void TractorSceneManager::Unsubscribe() {
 
 void TractorSceneManager::TractorCamera_OnKTWCameraSpawned(engine::SceneObject* cameraObject) {
   if (!engine::Exists(cameraObject)) return;
-  if (auto* camera = cameraObject->GetComponent<TractorCamera>()) activePlayerCamera = Ref<TractorCamera>(camera);
+  if (auto* camera = cameraObject->GetComponent<PlayerCamera>()) activePlayerCamera = Ref<PlayerCamera>(camera);
 }
 
 void TractorSceneManager::ListVehicle(TractorController* vehicle) {

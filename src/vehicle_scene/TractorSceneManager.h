@@ -14,6 +14,7 @@
 #include "platform/physics/PhysicsTypes.h"
 #include "vehicle/GroundIndex.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle_scene/PlayerCamera.h"
 
 namespace engine {
 class Camera;
@@ -24,7 +25,6 @@ class TerrainData;
 
 namespace game {
 
-class TractorCamera;
 class TractorController;
 class TractorInterface;
 class VMX_AICarController;
@@ -54,7 +54,7 @@ class TractorSceneManager : public engine::VMX_Singleton<TractorSceneManager> {
   ~TractorSceneManager() override;
 
   engine::Ref<TractorController> activePlayerVehicle;
-  engine::Ref<TractorCamera> activePlayerCamera;
+  engine::Ref<PlayerCamera> activePlayerCamera;
   engine::Ref<TractorInterface> activePlayerCanvas;
   engine::Ref<engine::Camera> activeMainCamera;
 

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "platform/input/Cursor.h"
 #include "platform/input/InputActionAsset.h"
 #include "vehicle/VMX_Settings.h"
+#include "vehicle_scene/GamePause.h"
 #include "vehicle_scene/InterfaceButton.h"
 
 namespace game {
@@ -91,6 +93,7 @@ void VMX_InputManager::CreateInputActions() {
   OnPress("Optional", "Replay", [] { OnReplay.Raise(); });
   OnPress("Camera", "Look Back", [] { OnLookBack.Raise(true); });
   OnPress("Vehicle", "Trailer Detach", [] { OnTrailerDetach.Raise(); });
+  OnPress("Optional", "Pause", [] { GamePause::Back(); });
 
   OnRelease("Vehicle", "N Gear", [] { OnNGear.Raise(false); });
   OnRelease("Optional", "Slow Motion", [] { OnSlowMotion.Raise(false); });
@@ -127,10 +130,13 @@ void VMX_InputManager::RefreshInputs() {
   inputs->boostInput = ReadFloat("Vehicle", "NOS");
   inputs->clutchInput = ReadFloat("Vehicle", "Clutch");
   inputs->gearInput = logitechGear;
-  const engine::Vector2 orbit = ReadVector("Camera", "Orbit");
+  // While a panel or the pause has the pointer, moving it or turning the wheel is meant for them,
+  // not for swinging the camera.
+  const bool pointerForUI = engine::Cursor::pointerWantedByUI();
+  const engine::Vector2 orbit = pointerForUI ? engine::Vector2(0.0f, 0.0f) : ReadVector("Camera", "Orbit");
   inputs->orbitX = orbit.x;
   inputs->orbitY = orbit.y;
-  inputs->scroll = ReadVector("Camera", "Zoom");
+  inputs->scroll = pointerForUI ? engine::Vector2(0.0f, 0.0f) : ReadVector("Camera", "Zoom");
 }
 
 }  // namespace game

@@ -123,6 +123,51 @@ TEST_F(CameraTest, RoadsideCameraJumpsAheadOnceTheVehicleIsMoreThanFiftyMetresAw
   }
 }
 
+// Made on demand it stands at the world origin, here inside the tractor; only a camera a designer
+// placed keeps its spot when the view starts.
+TEST_F(CameraTest, RoadsideCameraMadeOnDemandTakesItsFirstSpotAheadAsTheViewStarts) {
+  for (bool placedByDesigner : {false, true}) {
+    SCOPED_TRACE(placedByDesigner ? "placed by a designer" : "made on demand");
+    engine::Random::InitState(3);
+    MakeScene({}, 0.5f);
+    SceneObject* vehicle = car->sceneObject();
+    vehicle->SetPositionAndRotation(Vector3(3, 0, 4), Quaternion::Euler(0, 90, 0));
+    auto* fixedCam = game::VMX_FixedCamera::Instance();
+    ASSERT_TRUE(fixedCam->placeOnFirstUse);
+    if (placedByDesigner) {
+      fixedCam->placeOnFirstUse = false;
+      fixedCam->transform()->setPosition(Vector3(-5, 1.5f, 4));
+    }
+    const Vector3 start = fixedCam->transform()->position();
+
+    rig->ChangeCamera(Mode::FIXED);
+    w.Step();
+    const Vector3 spot = fixedCam->transform()->position();
+    if (placedByDesigner) {
+      ExpectNear(spot, start, 1e-4f, "a placed camera waits where it was put");
+    } else {
+      const float distance = Vector3::Distance(spot, vehicle->position());
+      EXPECT_GT(distance, 39.9f);
+      EXPECT_LT(distance, 40.1f);
+      EXPECT_LE(BearingFromHeading(vehicle, spot), 15.01f);
+      EXPECT_GT(spot.y, 0.44f);
+      EXPECT_LT(spot.y, 2.23f);
+    }
+    ExpectNear(RigObject()->position(), spot, 1e-4f, "the rig rides on it");
+
+    // Only the first use jumps: back to the roadside view later, it films from where it stands.
+    rig->ChangeCamera(Mode::TPS);
+    w.Step();
+    rig->ChangeCamera(Mode::FIXED);
+    w.Step();
+    ExpectNear(fixedCam->transform()->position(), spot, 1e-4f, "second use");
+
+    engine::DestroyImmediate(rig->sceneObject());
+    engine::DestroyImmediate(car->sceneObject());
+    engine::DestroyImmediate(fixedCam->sceneObject());
+  }
+}
+
 TEST_F(CameraTest, RoadsideCameraStopsOnAnObstacleAheadAndStepsTowardsTheVehicle) {
   engine::Random::InitState(11);
   MakeScene({}, 0.5f);
@@ -184,6 +229,9 @@ TEST_F(CameraTest, CinematicCameraFliesTenMetresAheadLookingBack) {
   w.Step(2);
   EXPECT_EQ(RigObject()->parent(), cinematic->pivot.get());
   EXPECT_FLOAT_EQ(rig->targetFieldOfView, 35.0f);
+  // Made on demand, its lens films from eye height, not from the ground the vehicle stands on.
+  EXPECT_NEAR(Cam()->transform()->position().y, game::VMX_CinematicCamera::kLensHeight, 1e-4f);
+  EXPECT_GT(game::VMX_CinematicCamera::kLensHeight, 1.0f);
 }
 
 // --- hood view -------------------------------------------------------------------------------------

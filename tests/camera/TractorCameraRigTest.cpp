@@ -87,6 +87,94 @@ TEST_F(CameraTest, SceneManagerPointsTheRigAtTheAnnouncedVehicleAndRemoveTargetL
   ExpectNear(RigObject()->position(), before, 0.0f, "without a target the rig stays put");
 }
 
+// The hood and wheel views hang the rig on the vehicle; losing the vehicle must not take the rig
+// (and with it the scene's main camera) along.
+TEST_F(CameraTest, TheRigStepsOffAVehicleThatGoesAndWaitsInTheChaseView) {
+  enum class Loss { Destroy, DestroyImmediate, Deactivate };
+  struct Case {
+    Mode mode;
+    Loss loss;
+  };
+  const Case cases[] = {{Mode::FPS, Loss::Destroy},
+                        {Mode::WHEEL, Loss::Destroy},
+                        {Mode::FPS, Loss::DestroyImmediate},
+                        {Mode::WHEEL, Loss::Deactivate}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(k.mode) << ", loss " << static_cast<int>(k.loss));
+    MakeScene({}, 0.5f, [](SceneObject* o) {
+      SceneObject* hood = SceneObject::Create("Hood", o);
+      hood->setLocalPosition(Vector3(0, 2, 1));
+      hood->AddComponent<game::VMX_HoodCamera>();
+      SceneObject* wheel = SceneObject::Create("WheelCam", o);
+      wheel->setLocalPosition(Vector3(1.2f, 0.4f, 1.5f));
+      wheel->AddComponent<game::VMX_WheelCamera>();
+    });
+    while (rig->cameraMode != k.mode) rig->ChangeCamera();
+    w.Step(2);
+    SceneObject* vehicle = car->sceneObject();
+    ASSERT_TRUE(RigObject()->parent() && RigObject()->parent()->IsChildOf(vehicle));
+    const Vector3 where = RigObject()->position();
+
+    const engine::Ref<TractorCamera> kept(rig);
+    switch (k.loss) {
+      case Loss::Destroy: engine::Destroy(vehicle); break;
+      case Loss::DestroyImmediate: engine::DestroyImmediate(vehicle); break;
+      case Loss::Deactivate: vehicle->SetActive(false); break;
+    }
+    w.Step();
+    ASSERT_TRUE(kept.exists());
+    EXPECT_EQ(RigObject()->parent(), nullptr);
+    EXPECT_TRUE(rig->isActiveAndEnabled());
+    EXPECT_TRUE(Cam()->isActiveAndEnabled()) << "the scene keeps its main camera";
+    EXPECT_EQ(manager->activePlayerCamera.get(), rig);
+    EXPECT_EQ(rig->cameraMode, Mode::TPS);
+    EXPECT_EQ(rig->cameraSwitchCount, 0);
+    ExpectNear(RigObject()->position(), where, 1e-4f, "it stays where it was");
+
+    // The next tractor is followed in the chase view.
+    TractorController* next = nullptr;
+    if (k.loss == Loss::Deactivate) {
+      next = car;
+      vehicle->SetActive(true);
+    } else {
+      next = MakeStandIn(Vector3(30, 0, 0));
+    }
+    car = next;
+    w.StepSeconds(3.0);
+    EXPECT_EQ(rig->cameraTarget.playerVehicle.get(), next);
+    EXPECT_EQ(RigObject()->parent(), nullptr);
+    ExpectNear(RigObject()->position(), ChasePoint(next->transform()->rotation()), 0.05f, "behind the tractor");
+
+    engine::DestroyImmediate(rig->sceneObject());
+    engine::DestroyImmediate(next->sceneObject());
+  }
+}
+
+TEST_F(CameraTest, ARigRidingOnAVehicleStillGoesWhenItIsDestroyedItselfOrTheSceneUnloads) {
+  enum class End { RigObject, RigComponentAtOnce, SceneUnload };
+  for (End end : {End::RigObject, End::RigComponentAtOnce, End::SceneUnload}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    const std::size_t listeners = game::VMX_InputManager::OnChangeCamera.count();
+    MakeScene({}, 0.5f, [](SceneObject* o) { SceneObject::Create("Hood", o)->AddComponent<game::VMX_HoodCamera>(); });
+    rig->ChangeCamera(Mode::FPS);
+    w.Step();
+    ASSERT_NE(RigObject()->parent(), nullptr);
+    const engine::Ref<TractorCamera> gone(rig);
+    switch (end) {
+      case End::RigObject:
+        engine::Destroy(RigObject());
+        w.Step();
+        break;
+      case End::RigComponentAtOnce: engine::DestroyImmediate(rig); break;
+      case End::SceneUnload: w.world().UnloadScene(0); break;
+    }
+    EXPECT_FALSE(gone.exists());
+    EXPECT_EQ(game::VMX_InputManager::OnChangeCamera.count(), listeners) << "no handler left behind";
+    game::VMX_InputManager::OnChangeCamera.Raise();
+    if (end != End::SceneUnload) engine::DestroyImmediate(car->sceneObject());
+  }
+}
+
 // --- mode cycle ------------------------------------------------------------------------------------
 
 TEST_F(CameraTest, ModeCycleSkipsWhatIsUnavailable) {

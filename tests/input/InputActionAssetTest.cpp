@@ -65,6 +65,7 @@ const std::vector<Row>& Table() {
       {"Optional/Slow Motion", Type::Button, {{Key::G, 1}}, nullptr},
       {"Optional/Record", Type::Button, {{Key::R, 1}}, nullptr},
       {"Optional/Replay", Type::Button, {{Key::P, 1}}, nullptr},
+      {"Optional/Pause", Type::Button, {{Key::Escape, 1}}, "<Gamepad>/start"},
   };
   return rows;
 }

@@ -228,6 +228,96 @@ TEST(WheelCollider, AirborneWheelSpinsFreelyAndShowsFullExtension) {
   EXPECT_EQ(v.fl().rpm(), 0.0f);
 }
 
+// Rolling resistance (the damping rate, per cent of the load) holds the vehicle back by that share
+// of its weight at any speed, so a coasting vehicle slows evenly and stops; it never turns a wheel
+// backwards, and once stopped the vehicle stays put.
+TEST(WheelCollider, RollingResistanceSlowsEvenlyAndStopsWithoutTurningBack) {
+  const float wheelMass = 40.0f;
+  // The wheels' spin is part of what the resistance has to stop: 0.5 m r^2 / r^2 per wheel.
+  const float massShare = Vehicle::kMass / (Vehicle::kMass + 4.0f * 0.5f * wheelMass);
+  const struct {
+    float rate;
+  } cases[] = {{0.0f}, {5.0f}, {15.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    PhysicsScene s;
+    Ground("Ground", {60, 1, 2000}, 0.0f, Quaternion::identity, {0, 0, 900});
+    Vehicle v = MakeVehicle({0, 0, 0});
+    for (auto* w : v.wheels) w->wheelDampingRate = c.rate;
+    s.StepSeconds(1);
+    const float v0 = DriveSteady(s, v, 15.0f, 0.0f, 6.0f);
+    ASSERT_GT(v0, 13.5f);  // the steady drive droops a little against the resistance
+    v.Drive(0);
+
+    const float expected = c.rate / 100.0f * 9.81f * massShare;  // m/s^2
+    float lowestRpm = 1e9f, fastDecel = -1, slowDecel = -1, stopTime = -1;
+    float tFast = -1, tSlow = -1;
+    for (int i = 1; i <= 60 * 50; ++i) {
+      s.Step();
+      const float t = i * 0.02f, speed = v.Speed();
+      for (auto* w : v.wheels) lowestRpm = std::min(lowestRpm, w->rpm());
+      if (tFast < 0 && speed < v0 - 1.0f) tFast = t;  // fast: from 14 to 11 m/s
+      if (fastDecel < 0 && speed < v0 - 4.0f) fastDecel = 3.0f / (t - tFast);
+      if (tSlow < 0 && speed < 4.0f) tSlow = t;  // slow: from 4 to 1 m/s
+      if (slowDecel < 0 && speed < 1.0f) slowDecel = 3.0f / (t - tSlow);
+      if (speed < 0.14f) {
+        stopTime = t;
+        break;
+      }
+    }
+    if (c.rate == 0.0f) {
+      EXPECT_LT(stopTime, 0.0f) << "nothing but the tyres holds it back: it rolls on";
+      EXPECT_GT(v.Speed(), 0.9f * v0);
+      continue;
+    }
+    EXPECT_NEAR(fastDecel, expected, 0.1f * expected);
+    EXPECT_NEAR(slowDecel, expected, 0.1f * expected) << "the resistance does not fade with speed";
+    EXPECT_NEAR(stopTime, v0 / expected, 0.1f * v0 / expected);
+    // Near rest the resistance fades with the spin: the last creep dies away and never turns back.
+    float slowest = 1e9f;
+    for (int i = 0; i < 4 * 50; ++i) {
+      s.Step();
+      slowest = std::min(slowest, v.Speed());
+      for (auto* w : v.wheels) lowestRpm = std::min(lowestRpm, w->rpm());
+    }
+    EXPECT_GE(lowestRpm, 0.0f) << "the resistance stops the wheels but never turns them backwards";
+    EXPECT_GT(slowest, -0.005f) << "it never rolls back";
+    EXPECT_LT(v.body->velocity().magnitude(), 0.01f) << "once stopped it stays put";
+    for (auto* w : v.wheels) EXPECT_NEAR(w->rpm(), 0.0f, 0.25f);
+  }
+}
+
+// In the air the wheel's bearing carries only the wheel: a spinning wheel runs down and stops at 0.
+TEST(WheelCollider, AirborneWheelRunsDownToRestUnderRollingResistance) {
+  PhysicsScene s;
+  Vehicle v = MakeVehicle({0, 100, 0});
+  v.body->useGravity = false;
+  v.fl().wheelDampingRate = 10.0f;
+  v.fl().motorTorque = 200;
+  s.Step(50);
+  const float spinning = v.fl().rpm();
+  ASSERT_GT(spinning, 100.0f);
+  v.fl().motorTorque = 0;
+  // 10 % of the wheel's weight at its rim against 0.5 m r^2: 2 x 0.1 x g / r of spin lost per second.
+  const float omega = spinning * 2.0f * 3.14159265f / 60.0f;
+  const float seconds = omega / (2.0f * 0.1f * 9.81f / Vehicle::kRadius);
+  float previous = spinning;
+  for (int i = 0; i < static_cast<int>(seconds * 0.9f / 0.02f); ++i) {
+    s.Step();
+    EXPECT_LE(v.fl().rpm(), previous);
+    previous = v.fl().rpm();
+  }
+  EXPECT_GT(v.fl().rpm(), 12.0f) << "not before its time";
+  // The last turn of the wheel fades out within a second and never reverses.
+  float lowest = 1e9f;
+  for (int i = 0; i < static_cast<int>((seconds * 0.2f + 2.0f) / 0.02f); ++i) {
+    s.Step();
+    lowest = std::min(lowest, v.fl().rpm());
+  }
+  EXPECT_GE(lowest, 0.0f) << "stopped, not turned backwards";
+  EXPECT_LT(v.fl().rpm(), 0.05f);
+}
+
 TEST(WheelCollider, NonFiniteInputsAreIgnored) {
   PhysicsScene s;
   Ground("Ground", {200, 1, 200});

@@ -310,6 +310,89 @@ TEST_F(ResourcesTest, RequiredAssetsAreCheckedAtStartUp) {
   EXPECT_TRUE(Resources::CheckRequired(std::vector<std::string>{"VMX Assets/VMX_Settings"}));
 }
 
+// Nesting is refused while parsing: a file 100,000 levels deep used to overflow the stack when the
+// parsed tree was copied (every required asset is), before the game's first frame.
+TEST_F(ResourcesTest, NestingDeeperThanTheLimitIsRefusedWithOneLineNamingTheFile) {
+  auto nested = [](int levels, const char* open, const char* close, const char* inner) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"arrays at the limit", nested(engine::kMaxJsonDepth, "[", "]", ""), true},
+      {"objects at the limit", nested(engine::kMaxJsonDepth, "{\"a\":", "}", "1"), true},
+      {"one level more", "\n" + nested(engine::kMaxJsonDepth + 1, "[", "]", ""), false},
+      {"arrays 100,000 deep", nested(100000, "[", "]", ""), false},
+      {"objects 100,000 deep", nested(100000, "{\"a\":", "}", "1"), false},
+      {"brackets in strings and comments do not count",
+       "/* [[[[ */ {\"k\": \"" + std::string(200, '[') + "\", \"j\": \"\\\"[[[\"}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Resources::Reset();
+    const fs::path file = Write("deep", c.text);
+    Log::Capture log;
+    EXPECT_EQ(Resources::LoadJson("deep").has_value(), c.loads);
+    EXPECT_EQ(Resources::Require<nlohmann::json>("deep"), c.loads);
+    if (c.loads) {
+      EXPECT_EQ(log.size(), 0u);
+      continue;
+    }
+    ASSERT_EQ(log.size(), 1u);
+    const std::string line = log.entries()[0].text;
+    EXPECT_NE(line.find(file.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("nested deeper than 64 levels"), std::string::npos) << line;
+  }
+  // Where: the bracket that opens level 65.
+  Resources::Reset();
+  Write("deep", "{\n\"a\":\n" + nested(100, "[", "]", ""));
+  Log::Capture log;
+  EXPECT_FALSE(Resources::LoadJson("deep"));
+  EXPECT_TRUE(log.Contains("at line 3, column 64")) << log.entries()[0].text;
+}
+
+// The line of a bad field comes from a second walk over the text. It keeps no paths, so a file of
+// deep or wide nesting with long keys costs memory in proportion to its size, not its square (a
+// 600 KB file once took 21.5 GB).
+TEST_F(ResourcesTest, FieldLinesAreFoundInOneLinearWalk) {
+  const std::string text =
+      "{\"a\": [1,\n {\"b\": 2}],\n"
+      " \"c\": {\"d\": [[0],\n [1, 2]]},\n"
+      " \"e\\u00e9\\\"\": 3, // a note\n"
+      " \"\": {\"x\": 4},\n"
+      " \"f\": {\"a\": 5}\n}";
+  ResourceContext context("t", "t.json", text);
+  const struct {
+    const char* field;
+    int line;
+  } cases[] = {{"a", 1},          {"a[0]", 1}, {"a[1]", 2},     {"a[1].b", 2}, {"c.d[1][1]", 4}, {"c.d[0]", 3},
+               {"e\u00e9\"", 5}, {"x", 6},    {"f.a", 7},      {"a[2]", 0},   {"c.d[1][2]", 0}, {"b", 0},
+               {"f.b", 0},        {"c.d.x", 0}};
+  for (const auto& c : cases) EXPECT_EQ(context.LineOf(c.field), c.line) << c.field;
+
+  // 100,000 levels deep (each path as long as its depth)...
+  std::string deep, path = "a";
+  for (int i = 0; i < 100000; ++i) deep += "{\"a\":\n";
+  deep += "1";
+  for (int i = 0; i < 100000; ++i) deep += "}";
+  for (int i = 1; i < 100000; ++i) path += ".a";
+  EXPECT_EQ(ResourceContext("d", "d.json", deep).LineOf(path), 100000);
+  // ...and 20,000 fields under one 64 KB key.
+  const std::string key(65536, 'k');
+  std::string wide = "{\"" + key + "\": {";
+  for (int i = 0; i < 20000; ++i) wide += (i ? ",\n\"f" : "\n\"f") + std::to_string(i) + "\": 1";
+  wide += "}, \"last\": 2}";
+  ResourceContext wideContext("w", "w.json", wide);
+  EXPECT_EQ(wideContext.LineOf(key + ".f19999"), 20001);
+  EXPECT_EQ(wideContext.LineOf("last"), 20001);
+}
+
 TEST_F(ResourcesTest, AssetDirComesFromTheEnvironmentWithoutAnOverride) {
   Application::SetAssetDir({});
   const char* saved = std::getenv("FURROW_ASSETS");

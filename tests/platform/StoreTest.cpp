@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -392,9 +395,129 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFile(f, bytes);
                     }},
         CorruptCase{"ForeignDatabase",
-                    [](const fs::path& f) { RawSql(f, "CREATE TABLE settings (colour TEXT); INSERT INTO settings VALUES ('red');"); }},
-        CorruptCase{"DirectoryInTheWay", [](const fs::path& f) { fs::create_directories(f / "inside"); }}),
+                    [](const fs::path& f) { RawSql(f, "CREATE TABLE settings (colour TEXT); INSERT INTO settings VALUES ('red');"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Uses up every file descriptor but `spare` until destroyed, as a game that leaks them would.
+class FileDescriptorsUsedUp {
+ public:
+  explicit FileDescriptorsUsedUp(int spare) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit low = saved_;
+    low.rlim_cur = std::min<rlim_t>(saved_.rlim_cur, 256);  // keeps the filling quick
+    ::setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held_.push_back(fd);
+    for (int i = 0; i < spare && !held_.empty(); ++i) {
+      ::close(held_.back());
+      held_.pop_back();
+    }
+  }
+  ~FileDescriptorsUsedUp() {
+    for (int fd : held_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+
+ private:
+  rlimit saved_{};
+  std::vector<int> held_;
+};
+
+std::unique_ptr<FileDescriptorsUsedUp> usedUp;
+
+// A store that is fine but cannot be opened right now is the player's progress: it stays where it
+// is, byte for byte, the run goes on in memory with one error line, and Save() says it saved nothing.
+struct UnopenableCase {
+  const char* name;
+  void (*block)(const fs::path& file);    // makes the intact store at `file` unopenable
+  void (*unblock)(const fs::path& file);  // undoes it
+};
+
+class SettingsStoreUnopenableTest : public SettingsStoreTest, public ::testing::WithParamInterface<UnopenableCase> {};
+
+TEST_P(SettingsStoreUnopenableTest, IsKeptUntouchedAndTheRunGoesOnInMemory) {
+  ASSERT_TRUE(SettingsStore::Open(dir_));
+  SettingsStore::SetInt("ucoins", 100);
+  SettingsStore::Close();
+  const std::string saved = ReadFile(file());
+
+  GetParam().block(file());
+  {
+    Log::Capture log;
+    EXPECT_FALSE(SettingsStore::Open(dir_));
+    GetParam().unblock(file());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+    EXPECT_TRUE(log.Contains(file().string())) << log.entries()[0].text;
+    EXPECT_FALSE(log.Contains("moved it aside")) << log.entries()[0].text;
+  }
+  EXPECT_TRUE(AsideFiles(dir_).empty());
+  EXPECT_TRUE(ReadFile(file()) == saved);
+  SettingsStore::SetInt("ucoins", 5);  // this run still works, in memory
+  EXPECT_EQ(SettingsStore::GetInt("ucoins"), 5);
+  EXPECT_FALSE(SettingsStore::Save());
+
+  Reopen();  // the next start finds the progress where it was
+  EXPECT_EQ(SettingsStore::GetInt("ucoins"), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, SettingsStoreUnopenableTest,
+    ::testing::Values(
+        UnopenableCase{"WalPathIsAFolder",
+                       [](const fs::path& f) { fs::create_directories(f.string() + "-wal/x"); },
+                       [](const fs::path& f) { fs::remove_all(f.string() + "-wal"); }},
+        // One descriptor left: enough to look at the file, not for SQLite to open it and its log.
+        UnopenableCase{"OutOfFileDescriptors",
+                       [](const fs::path&) { usedUp = std::make_unique<FileDescriptorsUsedUp>(1); },
+                       [](const fs::path&) { usedUp.reset(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, FolderInTheWayIsLeftAlone) {
+  fs::create_directories(file() / "inside");
+  Log::Capture log;
+  EXPECT_FALSE(SettingsStore::Open(dir_));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_TRUE(fs::is_directory(file() / "inside"));
+  EXPECT_TRUE(AsideFiles(dir_).empty());
+  EXPECT_FALSE(SettingsStore::Save());
+}
+
+// A player may keep the store elsewhere and link to it. The file the link points to is the store:
+// it is made private (and created private when the link points at nothing), the link stays a link.
+TEST_F(SettingsStoreTest, StoreReachedThroughALinkIsKeptPrivate) {
+  const fs::path elsewhere = dir_.parent_path() / "synced";
+  fs::create_directories(elsewhere);
+  fs::create_directories(dir_);
+  auto modeOf = [](const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 0777 : 0u;
+  };
+  for (const bool targetExists : {true, false}) {
+    SCOPED_TRACE(targetExists ? "link to a store" : "link to nothing");
+    const fs::path target = elsewhere / (targetExists ? "settings.db" : "new.db");
+    if (targetExists) {
+      RawSql(target, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                     "INSERT INTO settings VALUES ('ucoins', 1, 250);");
+      ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    }
+    fs::remove(file());
+    fs::create_symlink(target, file());
+
+    Log::Capture log;
+    ASSERT_TRUE(SettingsStore::Open(dir_));
+    EXPECT_EQ(log.size(), 0u);
+    EXPECT_EQ(SettingsStore::GetInt("ucoins"), targetExists ? 250 : 0);
+    SettingsStore::SetInt("ucoins", 300);
+    ASSERT_TRUE(SettingsStore::Save());
+    EXPECT_TRUE(fs::is_symlink(file()));
+    EXPECT_EQ(modeOf(target), 0600u);
+    EXPECT_EQ(modeOf(target.string() + "-wal"), 0600u);
+    Reopen();
+    EXPECT_EQ(SettingsStore::GetInt("ucoins"), 300);
+    SettingsStore::Close();
+  }
+}
 
 TEST_F(SettingsStoreTest, TamperedValuesReadAsDefaultsWithoutCrashing) {
   ASSERT_TRUE(SettingsStore::Open(dir_));

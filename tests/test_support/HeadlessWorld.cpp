@@ -11,6 +11,7 @@
 #include "platform/input/InputSystem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/store/SettingsStoreTicker.h"
+#include "platform/ui/EventSystem.h"
 
 namespace test {
 
@@ -42,12 +43,15 @@ HeadlessWorld::HeadlessWorld(float frameTime) : frameTime_(frameTime), dataDir_(
   engine::InputDevices::current().Clear();  // no key held over from another test
   input_ = std::make_unique<engine::InputSystem>();
   world_->AddSystem(input_.get());
+  events_ = std::make_unique<engine::EventSystem>();
+  world_->AddSystem(events_.get());
 }
 
 HeadlessWorld::~HeadlessWorld() {
   scenes_.reset();
   world_.reset();
   input_.reset();
+  events_.reset();
   engine::InputDevices::current().Clear();
   if (storeOpen_) engine::SettingsStore::Close();
   storeTicker_.reset();
@@ -95,6 +99,77 @@ void HeadlessWorld::OpenStore() {
   storeOpen_ = true;
   storeTicker_ = std::make_unique<engine::SettingsStoreTicker>();
   world_->AddSystem(storeTicker_.get());
+}
+
+void HeadlessWorld::PointerDown(int pointer, engine::Vector2 screen) {
+  auto& in = engine::InputDevices::current();
+  if (pointer <= 0) {
+    in.SetMousePosition(screen);
+    in.SetMouseButton(engine::MouseButton::Left, true);
+  } else {
+    in.BeginTouch(pointer - 1, screen);
+  }
+}
+
+void HeadlessWorld::PointerMove(int pointer, engine::Vector2 screen) {
+  auto& in = engine::InputDevices::current();
+  if (pointer <= 0) {
+    in.AddMouseDelta(screen - in.mousePosition());
+    in.SetMousePosition(screen);
+  } else {
+    in.MoveTouch(pointer - 1, screen);
+  }
+}
+
+void HeadlessWorld::PointerUp(int pointer) {
+  auto& in = engine::InputDevices::current();
+  if (pointer <= 0) in.SetMouseButton(engine::MouseButton::Left, false);
+  else in.EndTouch(pointer - 1);
+}
+
+bool HeadlessWorld::ScreenPointOf(const std::string& path, engine::Vector2& out) const {
+  engine::SceneObject* obj = engine::EventSystem::FindByPath(path);
+  if (!obj) return false;
+  out = engine::EventSystem::ScreenCenter(obj);
+  return true;
+}
+
+void HeadlessWorld::ClickAt(engine::Vector2 screen, int pointer) {
+  PointerDown(pointer, screen);
+  Step();
+  PointerUp(pointer);
+  Step();
+}
+
+bool HeadlessWorld::Click(const std::string& path, int pointer) {
+  engine::Vector2 p;
+  if (!ScreenPointOf(path, p)) return false;
+  ClickAt(p, pointer);
+  return true;
+}
+
+bool HeadlessWorld::PressOn(const std::string& path, int pointer) {
+  engine::Vector2 p;
+  if (!ScreenPointOf(path, p)) return false;
+  PointerDown(pointer, p);
+  Step();
+  return true;
+}
+
+bool HeadlessWorld::Drag(const std::string& path, engine::Vector2 delta, int frames, int pointer) {
+  engine::Vector2 start;
+  if (!ScreenPointOf(path, start)) return false;
+  PointerDown(pointer, start);
+  Step();
+  const int n = frames > 0 ? frames : 1;
+  for (int i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    PointerMove(pointer, {start.x + delta.x * t, start.y + delta.y * t});
+    Step();
+  }
+  PointerUp(pointer);
+  Step();
+  return true;
 }
 
 }  // namespace test

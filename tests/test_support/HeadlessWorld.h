@@ -8,8 +8,13 @@
 #include "platform/app/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
+#include "platform/core/Vector2.h"
 #include "platform/core/World.h"
 #include "platform/scene/SceneManager.h"
+
+namespace engine {
+class EventSystem;
+}
 
 namespace test {
 
@@ -44,6 +49,24 @@ class HeadlessWorld {
   // Opens the settings store in this world's data directory.
   void OpenStore();
 
+  // --- pointers on widgets --------------------------------------------------------------------
+  // Pointer 0 is the mouse (left button), pointer n > 0 is finger n - 1; screen pixels, origin
+  // bottom-left. Each call writes the device snapshot; the UI sees it at the next Step.
+  engine::EventSystem& events() { return *events_; }
+  void PointerDown(int pointer, engine::Vector2 screen);
+  void PointerMove(int pointer, engine::Vector2 screen);
+  void PointerUp(int pointer);
+  // The screen centre of the first active object whose path of names ends with `path`.
+  bool ScreenPointOf(const std::string& path, engine::Vector2& out) const;
+  // Down, a frame, up, a frame: at a point, or at the centre of an object by path (false when
+  // there is no such active object).
+  void ClickAt(engine::Vector2 screen, int pointer = 0);
+  bool Click(const std::string& path, int pointer = 0);
+  // Down on the object, then `frames` frames moving evenly by delta, then up and a frame.
+  bool Drag(const std::string& path, engine::Vector2 delta, int frames, int pointer = 0);
+  // Down on the object and a frame; the pointer stays down (release with PointerUp + Step).
+  bool PressOn(const std::string& path, int pointer = 0);
+
  private:
   float frameTime_;
   std::filesystem::path dataDir_;
@@ -52,6 +75,7 @@ class HeadlessWorld {
   std::unique_ptr<engine::SceneManager> scenes_;
   std::unique_ptr<engine::EngineSystem> storeTicker_;
   std::unique_ptr<engine::EngineSystem> input_;
+  std::unique_ptr<engine::EventSystem> events_;
   bool storeOpen_ = false;
 };
 

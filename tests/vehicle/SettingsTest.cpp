@@ -174,6 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadAsset{"UnknownSteeringType", "VMX_Settings", R"({"behaviorTypes": [{"steeringType": "Sideways"}]})",
                  "steeringType"},
         BadAsset{"WrongFieldType", "VMX_Settings", R"({"maxFPS": "fast"})", "maxFPS"},
+        // Numbers the frame loop cannot live with.
+        BadAsset{"ZeroPhysicsStep", "VMX_Settings", R"({"fixedTimeStep": 0})", "fixedTimeStep"},
+        BadAsset{"HugePhysicsStep", "VMX_Settings", R"({"fixedTimeStep": 5})", "fixedTimeStep"},
+        BadAsset{"ZeroFrameRate", "VMX_Settings", R"({"maxFPS": 0})", "maxFPS"},
+        BadAsset{"PedalThatNeverRises", "VMX_Settings", R"({"UIButtonSensitivity": 0})", "UIButtonSensitivity"},
+        BadAsset{"PresetPastTheList", "VMX_Settings", R"({"behaviorSelectedIndex": 1, "behaviorTypes": [{}]})",
+                 "behaviorSelectedIndex"},
+        BadAsset{"PresetRangeBackwards", "VMX_Settings",
+                 R"({"behaviorTypes": [{"counterSteeringMinimum": 1, "counterSteeringMaximum": 0.5}]})",
+                 "counterSteeringMinimum"},
+        BadAsset{"NegativeGrip", "VMX_GroundMaterials", R"({"frictions": [{"groundMaterial": "Soil", "forwardStiffness": -1}]})",
+                 "forwardStiffness"},
+        BadAsset{"LoudSkid", "VMX_GroundMaterials", R"({"frictions": [{"groundMaterial": "Soil", "volume": 7}]})",
+                 "volume"},
         BadAsset{"UnknownInterpolation", "VMX_InitialSettings", R"({"interpolation": "Sometimes"})", "interpolation"}),
     [](const auto& info) { return std::string(info.param.name); });
 

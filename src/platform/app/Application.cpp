@@ -161,6 +161,7 @@ bool Application::quitRequested() { return quit_.load(); }
 void Application::ResetQuit() { quit_.store(false); }
 
 int Application::systemMemorySize() {
+  if (const int mb = memoryOverride_.load(); mb > 0) return mb;
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGE_SIZE);
   if (pages > 0 && pageSize > 0) {

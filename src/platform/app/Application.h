@@ -36,6 +36,9 @@ class Application {
 
   // Physical memory of the machine in MB (Unity's SystemInfo.systemMemorySize).
   static int systemMemorySize();
+  // Makes systemMemorySize() report `mb` (a device of that size, for tests); 0 or less restores
+  // the machine's own figure.
+  static void SetSystemMemorySizeOverride(int mb) { memoryOverride_.store(mb); }
 
   // Graphics quality level, 0 (lowest) to qualityLevelCount() - 1; values are clamped into range.
   static void SetQualityLevel(int level);
@@ -59,6 +62,7 @@ class Application {
 
  private:
   static inline std::atomic<bool> quit_{false};
+  static inline std::atomic<int> memoryOverride_{0};
 };
 
 // Unity's QualitySettings names, forwarding to Application.

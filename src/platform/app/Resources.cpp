@@ -39,6 +39,13 @@ std::string ParseErrorDetail(const std::string& what) {
   return what.substr(at + 2);
 }
 
+// Numbers as a designer writes them: 0.001, 2400, 1e+21.
+std::string FormatNumber(double v) {
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
 }  // namespace
 
 std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
@@ -50,10 +57,53 @@ std::optional<FileStamp> StampOf(const std::filesystem::path& file) {
   return FileStamp{time, size};
 }
 
+namespace {
+
+struct TooDeep {};
+
+// Byte offset of the bracket that opens nesting level `limit` + 1; npos when there is none. Only
+// asked after the parser has refused the depth, to say where.
+std::size_t OffsetOfTooDeep(std::string_view text, int limit, bool comments) {
+  int depth = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = text[i];
+    if (c == '"') {
+      for (++i; i < n && text[i] != '"'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (comments && c == '/' && i + 1 < n && text[i + 1] == '/') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (comments && c == '/' && i + 1 < n && text[i + 1] == '*') {
+      for (i += 2; i + 1 < n && !(text[i] == '*' && text[i + 1] == '/'); ++i) {
+      }
+      ++i;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& error, bool ignoreComments) {
-  try {
-    out = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/true, ignoreComments);
+  // The callback sees every container as it opens, before anything below it is built.
+  const nlohmann::json::parser_callback_t depthGuard = [](int depth, nlohmann::json::parse_event_t event,
+                                                          nlohmann::json&) {
+    if ((event == nlohmann::json::parse_event_t::object_start || event == nlohmann::json::parse_event_t::array_start) &&
+        depth >= kMaxJsonDepth)
+      throw TooDeep{};
     return true;
+  };
+  try {
+    out = nlohmann::json::parse(text, depthGuard, /*allow_exceptions=*/true, ignoreComments);
+    return true;
+  } catch (const TooDeep&) {
+    const std::size_t at = OffsetOfTooDeep(text, kMaxJsonDepth, ignoreComments);
+    error.at = at == std::string_view::npos ? TextPosition{} : PositionOfParseError(text, at + 1);
+    error.detail = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
   } catch (const nlohmann::json::parse_error& e) {
     error.at = PositionOfParseError(text, e.byte);
     error.detail = ParseErrorDetail(e.what());
@@ -103,30 +153,66 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// Line of every field of a (valid) JSON text, keyed by the path FieldReader spells. nlohmann keeps
-// no positions, so this small scanner walks the text once more when a loader reports a field.
-std::map<std::string, int, std::less<>> ScanFieldLines(const std::string& text) {
+// Line of the first place a field is written in a (valid) JSON text, the field spelt as FieldReader
+// spells paths; 0 when it is not there. nlohmann keeps no positions, so this small scanner walks the
+// text once more when a loader reports a field. It never builds the paths it walks: each container
+// remembers how much of `field` its own path matches, and each key or index is compared once against
+// the rest, so time and memory stay linear in the text however deep or wide it is.
+int FieldLine(const std::string& text, std::string_view field) {
+  constexpr std::size_t kNoMatch = std::string_view::npos;
   struct Frame {
     bool object;
-    std::string path;
-    std::string key;
-    std::size_t index = 0;
-    bool expectKey = true;
+    bool emptyPath;                   // the container's path is "" (the root, or a key "" at the root)
+    std::size_t match;                // how much of `field` the container's path spells; kNoMatch: it differs
+    std::size_t index = 0;            // array: the element being read
+    bool expectKey = true;            // object: the next string is a key
+    bool keyEmptyPath = true;         // object: the current member's path is ""
+    std::size_t keyMatch = kNoMatch;  // object: the same as `match`, for the current member
   };
-  std::map<std::string, int, std::less<>> lines;
+  // How much of `field` the path `parent` + "." + key (or just key when parent is "") spells.
+  auto matchKey = [&](bool parentEmpty, std::size_t parentMatch, std::string_view key) -> std::size_t {
+    if (parentMatch == kNoMatch) return kNoMatch;
+    std::size_t at = parentMatch;
+    if (!parentEmpty) {
+      if (at >= field.size() || field[at] != '.') return kNoMatch;
+      ++at;
+    }
+    if (field.substr(at, key.size()) != key) return kNoMatch;
+    return at + key.size();
+  };
+  auto matchIndex = [&](std::size_t parentMatch, std::size_t index) -> std::size_t {
+    if (parentMatch == kNoMatch) return kNoMatch;
+    const std::string part = "[" + std::to_string(index) + "]";
+    if (field.substr(parentMatch, part.size()) != part) return kNoMatch;
+    return parentMatch + part.size();
+  };
+
   std::vector<Frame> stack;
   int line = 1;
   std::size_t i = 0;
   const std::size_t n = text.size();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+  std::string s;  // the string being read, reused
 
-  auto valuePath = [&]() -> std::string {
-    if (stack.empty()) return {};
+  // Path of the value that starts here: whether it is "" and how much of `field` it spells.
+  auto valuePath = [&](bool& empty) -> std::size_t {
+    if (stack.empty()) {
+      empty = true;
+      return 0;
+    }
     const Frame& f = stack.back();
-    return f.object ? JoinKey(f.path, f.key) : JoinIndex(f.path, f.index);
+    if (f.object) {
+      empty = f.keyEmptyPath;
+      return f.keyMatch;
+    }
+    empty = false;
+    return matchIndex(f.match, f.index);
   };
-  auto beginValue = [&]() {
-    if (!stack.empty() && !stack.back().object) lines.emplace(valuePath(), line);
+  // An array element is found where it starts; an object member where its key is.
+  auto elementFound = [&]() {
+    if (stack.empty() || stack.back().object) return false;
+    bool empty = false;
+    return valuePath(empty) == field.size();
   };
   auto hex4 = [&](std::size_t at) -> std::uint32_t {
     if (at + 4 > n) return 0xFFFD;
@@ -150,8 +236,10 @@ std::map<std::string, int, std::less<>> ScanFieldLines(const std::string& text) 
       }
       i += 2;
     } else if (c == '{' || c == '[') {
-      beginValue();
-      stack.push_back(Frame{c == '{', valuePath(), {}, 0, true});
+      if (elementFound()) return line;
+      bool empty = false;
+      const std::size_t match = valuePath(empty);
+      stack.push_back(Frame{c == '{', empty, match});
       ++i;
     } else if (c == '}' || c == ']') {
       if (!stack.empty()) stack.pop_back();
@@ -168,15 +256,23 @@ std::map<std::string, int, std::less<>> ScanFieldLines(const std::string& text) 
     } else if (c == ':') {
       ++i;
     } else if (c == '"') {
-      std::string s;
+      const bool isKey = !stack.empty() && stack.back().object && stack.back().expectKey;
+      if (!isKey && elementFound()) return line;
+      // Only a key whose container still matches needs its text; any other string is skipped.
+      const bool wanted = isKey && stack.back().match != kNoMatch;
+      s.clear();
       ++i;
       while (i < n && text[i] != '"') {
         if (text[i] != '\\' || i + 1 >= n) {
-          s += text[i++];
+          if (wanted) s += text[i];
+          ++i;
           continue;
         }
         const char e = text[i + 1];
         i += 2;
+        if (!wanted) {
+          continue;  // an escape never hides a quote from this loop: "\"" was stepped over whole
+        }
         switch (e) {
           case 'b': s += '\b'; break;
           case 'f': s += '\f'; break;
@@ -200,20 +296,19 @@ std::map<std::string, int, std::less<>> ScanFieldLines(const std::string& text) 
         }
       }
       ++i;  // closing quote
-      if (!stack.empty() && stack.back().object && stack.back().expectKey) {
+      if (isKey) {
         Frame& f = stack.back();
-        f.key = s;
         f.expectKey = false;
-        lines.emplace(JoinKey(f.path, s), line);
-      } else {
-        beginValue();
+        f.keyEmptyPath = f.emptyPath && s.empty();
+        f.keyMatch = matchKey(f.emptyPath, f.match, s);
+        if (f.keyMatch == field.size()) return line;
       }
     } else {
-      beginValue();  // number, true, false, null
+      if (elementFound()) return line;  // number, true, false, null
       while (i < n && std::string_view(",]}: \t\r\n/").find(text[i]) == std::string_view::npos) ++i;
     }
   }
-  return lines;
+  return 0;
 }
 
 std::string TypeName(std::type_index type) {
@@ -304,11 +399,7 @@ std::string ResourceContext::message() const {
   return message_ + " (and " + std::to_string(extraErrors_) + " more problem" + (extraErrors_ == 1 ? ")" : "s)");
 }
 
-int ResourceContext::LineOf(std::string_view field) const {
-  if (!lines_) lines_ = ScanFieldLines(text_);
-  auto it = lines_->find(field);
-  return it == lines_->end() ? 0 : it->second;
-}
+int ResourceContext::LineOf(std::string_view field) const { return FieldLine(text_, field); }
 
 // ---------------------------------------------------------------------------------------------
 // FieldReader
@@ -337,6 +428,12 @@ std::string FieldReader::PathOf(std::string_view key) const { return JoinKey(pat
 
 void FieldReader::Error(std::string_view key, std::string_view problem) const {
   context_->FieldError(PathOf(key), problem);
+}
+
+bool FieldReader::InRange(std::string_view key, double v, double lo, double hi) const {
+  if (v >= lo && v <= hi) return true;
+  Error(key, "expected " + FormatNumber(lo) + " to " + FormatNumber(hi) + ", got " + FormatNumber(v));
+  return false;
 }
 
 std::optional<FieldReader> FieldReader::Object(std::string_view key) const {

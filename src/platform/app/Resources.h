@@ -43,8 +43,13 @@ struct JsonTextError {
   TextPosition at;
   std::string detail;
 };
+// Deepest nesting of arrays and objects a data file may have. Ours use five or six levels; a
+// document thousands deep is an attack on the recursive copy and teardown of the parsed tree.
+inline constexpr int kMaxJsonDepth = 64;
+
 // Parses JSON text, comments allowed when asked. False, with `error` filled, for any text nlohmann
-// refuses, a number too large for a double included: it never throws.
+// refuses, a number too large for a double and nesting deeper than kMaxJsonDepth included: it never
+// throws. Nesting is refused while parsing, so no deep tree is ever built.
 bool ParseJsonText(const std::string& text, nlohmann::json& out, JsonTextError& error, bool ignoreComments = true);
 
 // What a loader gets besides the JSON: the file it came from, and the place to report a bad field.
@@ -75,7 +80,6 @@ class ResourceContext {
   bool failed_ = false;
   int extraErrors_ = 0;
   std::string message_;
-  mutable std::optional<std::map<std::string, int, std::less<>>> lines_;  // built on first need
 };
 
 // How one JSON value becomes a T for FieldReader. Provided for bool, integers, floating point,
@@ -245,6 +249,25 @@ class FieldReader {
     value = std::move(parsed);
     return true;
   }
+  // As ReadInto, and a value outside [lo, hi] is reported too (and not taken). For numbers whose
+  // type alone does not keep them sane: a step length, a gear ratio.
+  template <class T>
+  bool ReadInRange(std::string_view key, T& value, double lo, double hi) const {
+    T parsed = value;
+    if (!ReadInto(key, parsed)) return false;
+    using V = std::remove_cvref_t<decltype(Unwrap(parsed))>;
+    if constexpr (std::is_floating_point_v<V>) {
+      // Bounds in the field's own precision: 0.4 written for a float is 0.4f, not above 0.4.
+      lo = static_cast<double>(static_cast<V>(lo));
+      hi = static_cast<double>(static_cast<V>(hi));
+    }
+    if (!InRange(key, static_cast<double>(Unwrap(parsed)), lo, hi)) return false;
+    value = std::move(parsed);
+    return true;
+  }
+  // Reports `v` when it lies outside [lo, hi] ("expected 0.001 to 0.1, got 0"); true when inside.
+  bool InRange(std::string_view key, double v, double lo, double hi) const;
+
   // A nested object; nullopt when absent or null, or (with a report) when not an object.
   std::optional<FieldReader> Object(std::string_view key) const;
   // The elements of an array of objects; empty when absent; reports a non-array or a non-object element.
@@ -258,6 +281,14 @@ class FieldReader {
 
  private:
   const nlohmann::json* Find(std::string_view key) const;
+  template <class T>
+  static const T& Unwrap(const T& v) {
+    return v;
+  }
+  template <class T>
+  static const T& Unwrap(const std::optional<T>& v) {
+    return *v;  // ReadInto has just filled it
+  }
 
   const nlohmann::json* node_;
   ResourceContext* context_;

@@ -12,7 +12,18 @@ namespace engine {
 namespace {
 // Clamp that also turns NaN into the lower bound, so tampered or broken numbers stay harmless.
 float Bound(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+
+std::vector<AudioSource*>& EnabledList() {
+  static std::vector<AudioSource*> list;
+  return list;
+}
+
+void Unlist(AudioSource* s) { std::erase(EnabledList(), s); }
 }  // namespace
+
+const std::vector<AudioSource*>& AudioSource::Enabled() { return EnabledList(); }
+
+AudioSource::~AudioSource() { Unlist(this); }
 
 void AudioSource::setClip(std::shared_ptr<AudioClip> c) {
   if (c == clip_) return;
@@ -38,6 +49,7 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
+  ++stopCount_;
   playing_ = paused_ = false;
   time_ = 0.0f;
   oneShots_.clear();
@@ -57,10 +69,15 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
 }
 
 void AudioSource::OnEnable() {
+  Unlist(this);
+  EnabledList().push_back(this);
   if (playOnAwake && clip_) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+  Stop();
+  Unlist(this);
+}
 
 void AudioSource::Update() {
   if (paused_ || (AudioSettings::paused && !ignoreListenerPause)) return;

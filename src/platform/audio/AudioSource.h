@@ -69,6 +69,15 @@ class AudioSource : public Component {
   const std::vector<OneShot>& oneShots() const { return oneShots_; }
   // Counts Play calls that started the clip, so a backend sees a restart of a playing clip.
   std::uint64_t playCount() const { return playCount_; }
+  // Counts Stop calls, so a backend cuts what it still plays (a clip or one-shot that ended by
+  // itself may ring out its last moments instead).
+  std::uint64_t stopCount() const { return stopCount_; }
+
+  // The players that are enabled on active objects now, in the order they became so (a backend
+  // walks these each frame rather than the whole scene).
+  static const std::vector<AudioSource*>& Enabled();
+
+  ~AudioSource() override;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -88,6 +97,7 @@ class AudioSource : public Component {
   bool paused_ = false;
   float time_ = 0.0f;
   std::uint64_t playCount_ = 0;
+  std::uint64_t stopCount_ = 0;
   std::uint64_t lastOneShotId_ = 0;
   std::vector<OneShot> oneShots_;
 };

@@ -6,8 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
+#include "platform/backend/DeviceUnits.h"
+#include "platform/backend/TextInputBridge.h"
+#include "platform/input/Cursor.h"
 #include "platform/input/InputDevices.h"
 
 namespace engine {
@@ -101,6 +105,31 @@ constexpr PadButton kPadButtons[] = {
 
 float Axis(Sint16 v) { return std::max(-1.0f, static_cast<float>(v) / 32767.0f); }
 
+// The text field's editing key for a physical key, if it has one.
+std::optional<UiKey> EditKeyOf(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_BACKSPACE:
+      return UiKey::Backspace;
+    case SDL_SCANCODE_DELETE:
+      return UiKey::Delete;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return UiKey::Enter;
+    case SDL_SCANCODE_ESCAPE:
+      return UiKey::Escape;
+    case SDL_SCANCODE_LEFT:
+      return UiKey::Left;
+    case SDL_SCANCODE_RIGHT:
+      return UiKey::Right;
+    case SDL_SCANCODE_HOME:
+      return UiKey::Home;
+    case SDL_SCANCODE_END:
+      return UiKey::End;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 struct DesktopBackend::Impl {
@@ -114,8 +143,22 @@ struct DesktopBackend::Impl {
   int windowW = 1, windowH = 1;
   std::unordered_map<SDL_FingerID, int> fingers;
   int nextFinger = 1;  // 0 is the mouse finger
+  CursorLockMode appliedLock = CursorLockMode::None;
+  bool appliedVisible = true;
+  TextInputBridge text;
+  bool textInputOn = false;
+  SDL_Sensor* accel = nullptr;  // the device's own accelerometer (phones, tablets, some laptops)
+  bool padAccel = false;        // the pad has one (and it is switched on while tilt steering is)
+  bool padAccelOn = false;
 
   ~Impl() {
+    if (window) {
+      // Hand the pointer back before the window goes.
+      SDL_SetRelativeMouseMode(SDL_FALSE);
+      SDL_SetWindowGrab(window, SDL_FALSE);
+    }
+    if (textInputOn) SDL_StopTextInput();
+    if (accel) SDL_SensorClose(accel);
     if (pad) SDL_GameControllerClose(pad);
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
@@ -128,9 +171,48 @@ struct DesktopBackend::Impl {
       if (!SDL_IsGameController(i)) continue;
       if ((pad = SDL_GameControllerOpen(i))) {
         padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        padAccel = SDL_GameControllerHasSensor(pad, SDL_SENSOR_ACCEL) == SDL_TRUE;
+        padAccelOn = false;
         return;
       }
     }
+  }
+
+  void ClosePad() {
+    if (pad) SDL_GameControllerClose(pad);
+    pad = nullptr;
+    padId = -1;
+    padAccel = padAccelOn = false;
+  }
+
+  void OpenAccelerometer() {
+    if (accel) return;
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+      if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL && (accel = SDL_SensorOpen(i))) return;
+  }
+
+  // Tilt steering reads the device's sensor, else a pad's; with neither it reads nothing.
+  void ReadAccelerometer(InputDevices& in) {
+    float data[3] = {0.0f, 0.0f, 0.0f};
+    if (accel && SDL_SensorGetData(accel, data, 3) == 0) {
+      in.SetAccelerometer(true, AccelerationInG(data));
+      return;
+    }
+    if (pad && padAccel) {
+      // A pad's sensor costs battery: on only while the game listens.
+      const bool want = in.accelerometerEnabled();
+      if (want != padAccelOn) {
+        SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_ACCEL, want ? SDL_TRUE : SDL_FALSE);
+        padAccelOn = want;
+      }
+      if (padAccelOn && SDL_GameControllerGetSensorData(pad, SDL_SENSOR_ACCEL, data, 3) == 0) {
+        in.SetAccelerometer(true, AccelerationInG(data));
+      } else {
+        in.SetAccelerometer(true, Vector3::zero);
+      }
+      return;
+    }
+    in.SetAccelerometer(false);
   }
 };
 
@@ -163,6 +245,7 @@ bool DesktopBackend::Open(const WindowOptions& o, std::string& error) {
   I.sdlUp = true;
   // Pads are a bonus: a machine without the subsystem still plays with the keyboard.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SDL_InitSubSystem(SDL_INIT_SENSOR);
 
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -212,7 +295,12 @@ bool DesktopBackend::Open(const WindowOptions& o, std::string& error) {
   }
   SetVSync(o.vsync);
   I.mouseAsTouch = o.mouseAsTouch;
+  // SDL starts with text input on; it is only wanted while a text field has focus (on a phone it
+  // brings up the on-screen keyboard).
+  SDL_StopTextInput();
+  I.textInputOn = false;
   I.OpenFirstPad();
+  I.OpenAccelerometer();
   InputDevices::current().SetGamepadConnected(I.pad != nullptr);
   UpdateSize();
   return true;
@@ -245,6 +333,15 @@ bool DesktopBackend::PumpEvents() {
     const float sx = static_cast<float>(drawableW_) / I.windowW, sy = static_cast<float>(drawableH_) / I.windowH;
     return Vector2(x * sx, (I.windowH - y) * sy);
   };
+  // Text input follows the focused field, as the frame just run left it.
+  if (const bool want = I.text.Sync(); want != I.textInputOn) {
+    if (want) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+    I.textInputOn = want;
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -263,8 +360,13 @@ bool DesktopBackend::PumpEvents() {
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // Releases made while another window has focus never arrive: let go of everything now.
             in.ResetAll();
+            I.text.ForgetHeldKeys();
             I.fingerDown = false;
             I.fingers.clear();
+            Cursor::SetFocused(false);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Cursor::SetFocused(true);
             break;
           default:
             break;
@@ -272,10 +374,11 @@ bool DesktopBackend::PumpEvents() {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (e.key.repeat == 0) {
-          const Key k = KeyOf(e.key.keysym.scancode);
-          if (k != Key::None) in.SetKey(k, e.type == SDL_KEYDOWN);
-        }
+        I.text.OnKey(KeyOf(e.key.keysym.scancode), EditKeyOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN,
+                     e.key.repeat != 0);
+        break;
+      case SDL_TEXTINPUT:
+        I.text.OnText(e.text.text);
         break;
       case SDL_MOUSEMOTION: {
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // real touches arrive as fingers
@@ -312,7 +415,7 @@ bool DesktopBackend::PumpEvents() {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
-        const Vector2 p(e.tfinger.x * drawableW_, (1.0f - e.tfinger.y) * drawableH_);
+        const Vector2 p = TouchToPixels(e.tfinger.x, e.tfinger.y, drawableW_, drawableH_);
         if (e.type == SDL_FINGERDOWN) {
           const int id = I.nextFinger++;
           if (I.nextFinger > 1000000) I.nextFinger = 1;
@@ -335,9 +438,7 @@ bool DesktopBackend::PumpEvents() {
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
         if (I.pad && e.cdevice.which == I.padId) {
-          SDL_GameControllerClose(I.pad);
-          I.pad = nullptr;
-          I.padId = -1;
+          I.ClosePad();
           in.SetGamepadConnected(false);
           I.OpenFirstPad();
         }
@@ -346,6 +447,9 @@ bool DesktopBackend::PumpEvents() {
         break;
     }
   }
+
+  ApplyCursor();
+  I.ReadAccelerometer(in);
 
   // The pad is read as a state, not from events, so a missed event never leaves a stick held.
   if (I.pad) {
@@ -361,6 +465,30 @@ bool DesktopBackend::PumpEvents() {
     for (const PadButton& b : kPadButtons) in.SetGamepadButton(b.button, SDL_GameControllerGetButton(p, b.sdl) != 0);
   }
   return !quit_;
+}
+
+void DesktopBackend::ApplyCursor() {
+  Impl& I = *impl_;
+  // With on-screen controls the mouse is a finger: it must stay free to press them.
+  const CursorLockMode lock = I.mouseAsTouch ? CursorLockMode::None : Cursor::effectiveLockState();
+  const bool visible = I.mouseAsTouch || Cursor::effectiveVisible();
+  if (lock != I.appliedLock) {
+    // Relative mode hides the pointer and reports only its movement, which is what the mouse orbit
+    // wants; a confined pointer stays visible inside the window.
+    SDL_SetRelativeMouseMode(lock == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowGrab(I.window, lock == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+    // Switching warps the pointer; that jump is no movement of the player's.
+    InputDevices::current().SetMouseDelta(Vector2(0.0f, 0.0f));
+    I.appliedLock = lock;
+  }
+  if (visible != I.appliedVisible && lock != CursorLockMode::Locked) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    I.appliedVisible = visible;
+  }
+}
+
+void DesktopBackend::SetTitle(const std::string& title) {
+  if (impl_->window) SDL_SetWindowTitle(impl_->window, title.c_str());
 }
 
 void DesktopBackend::Present() {

@@ -47,6 +47,9 @@ class DesktopBackend {
   // Shows the frame just drawn.
   void Present();
 
+  // The window's title bar (the game shows its pause there until it has a pause panel).
+  void SetTitle(const std::string& title);
+
   // The drawable area in pixels (what the renderer draws into and the game sees as the screen).
   int drawableWidth() const { return drawableW_; }
   int drawableHeight() const { return drawableH_; }
@@ -57,6 +60,7 @@ class DesktopBackend {
  private:
   struct Impl;
   void UpdateSize();
+  void ApplyCursor();  // the pointer lock and visibility in force now
   std::unique_ptr<Impl> impl_;
   bool quit_ = false;
   int drawableW_ = 0, drawableH_ = 0;

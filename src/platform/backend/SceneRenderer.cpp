@@ -10,6 +10,9 @@
 #include "platform/app/Application.h"
 #include "platform/backend/GLMeshCache.h"
 #include "platform/backend/GLProgram.h"
+#include "platform/backend/LampLighting.h"
+#include "platform/backend/ParticleQueue.h"
+#include "platform/backend/ParticleRenderer.h"
 #include "platform/backend/RenderQueue.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -111,6 +114,7 @@ void main() {
   highlight *= highlight;
   highlight *= ndl > 0.0 ? uSpecular : 0.0;
   vec3 c = base.rgb * (ambient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow;
+  c += base.rgb * LampLight(vWorldPos, n);
   if (uFog != 0) {
     float d = dist * uFogDensity;
     c = mix(uFogColor, c, clamp(exp2(-1.442695 * d * d), 0.0, 1.0));
@@ -274,6 +278,8 @@ void SetVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 
 struct SceneRenderer::Impl {
   RenderQueue queue;
+  ParticleQueue particleQueue;  // particles and lamps: drawn by ParticleRenderer, lit by LampLighting
+  ParticleRenderer particles;
   GLMeshCache meshes;
   GLProgram lit, depth, sky;
   GLuint instanceVbo = 0;
@@ -352,7 +358,8 @@ SceneRenderer::~SceneRenderer() = default;
 const RenderQueue& SceneRenderer::queue() const { return impl_->queue; }
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!impl_->lit.Build(kLitVertex, kLitFragment, error)) return false;
+  if (!impl_->lit.Build(kLitVertex, LampLighting::WithLamps(kLitFragment).c_str(), error)) return false;
+  if (!impl_->particles.Init(error)) return false;
   if (!impl_->depth.Build(kDepthVertex, kDepthFragment, error)) return false;
   if (!impl_->sky.Build(kSkyVertex, kSkyFragment, error)) return false;
   glGenBuffers(1, &impl_->instanceVbo);
@@ -389,6 +396,9 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   q.Collect(world, interpolationAlpha, width_, height_);
   const auto t1 = Clock::now();
   stats_ = RenderStats{};
+  I.particleQueue.Collect(world, q);
+  stats_.particles = static_cast<int>(I.particleQueue.blended().size() + I.particleQueue.glowing().size());
+  stats_.particleMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
 
   const ViewInfo& view = q.view();
   const SunInfo& sun = q.sun();
@@ -498,6 +508,7 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     glUniform1i(I.lit.Uniform("uTexture"), 0);
     glUniform1i(I.lit.Uniform("uShadowMap"), 1);
     glUniform1f(I.lit.Uniform("uShadowDistance"), shadowDistance);
+    LampLighting::Upload(I.lit, I.particleQueue);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -559,6 +570,17 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
       glDisable(GL_POLYGON_OFFSET_FILL);
       glDisable(GL_BLEND);
     }
+
+    // Dust, smoke, sparks, rain and lamp glows over the finished scene.
+    const auto p0 = Clock::now();
+    ParticleRenderer::Lighting lighting;
+    lighting.ambient = Rgb(RenderSettings::ambientLight);
+    lighting.sun = sunLight * 0.6f;  // sprites have no normal: about half of them faces the sun
+    lighting.fog = RenderSettings::fog;
+    lighting.fogColor = Rgb(RenderSettings::fogColor);
+    lighting.fogDensity = RenderSettings::fogDensity;
+    stats_.drawCalls += I.particles.Draw(I.particleQueue, view, lighting);
+    stats_.particleMs += std::chrono::duration<double, std::milli>(Clock::now() - p0).count();
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);

@@ -16,6 +16,8 @@ struct RenderStats {
   int instances = 0;                     // copies drawn in the camera pass
   int culled = 0;                        // copies outside the view
   double collectMs = 0.0, drawMs = 0.0;  // scene walk, GL submission (and the GPU wait when asked)
+  int particles = 0;                     // sprites drawn: particles and lamp glows
+  double particleMs = 0.0;               // their share of collectMs + drawMs: layout, sort, submission
 };
 
 // Draws the scene held by the world with OpenGL 3.3: the main camera's view, lit by the sun with a

@@ -17,7 +17,10 @@ float AtLeast(float v, float lo) { return v >= lo ? v : lo; }
 }  // namespace
 
 void ParticleSystem::Play() {
-  if (!playing_ || !emitting_) time_ = 0.0f;
+  if (!playing_ || !emitting_) {
+    time_ = 0.0f;
+    burstDue_ = true;
+  }
   playing_ = emitting_ = true;
   hasLastPosition_ = false;
 }
@@ -56,19 +59,34 @@ void ParticleSystem::Spawn(int count) {
   const bool world = main.simulationSpace == ParticleSystemSimulationSpace::World;
   const float halfAngle = Mathf::Clamp(AtLeast(shape.angle, 0.0f), 0.0f, 90.0f) * Mathf::Deg2Rad;
   const float radius = AtLeast(shape.radius, 0.0f);
+  // 1 +- spread, drawn afresh for each particle and value.
+  auto spread = [this](float share) {
+    const float s = Mathf::Clamp01(AtLeast(share, 0.0f));
+    return s > 0.0f ? 1.0f + s * (2.0f * Random01() - 1.0f) : 1.0f;
+  };
   for (int i = 0; i < count; ++i) {
-    // A direction inside the cone around +z and a start point on the disc across it.
+    // A direction inside the cone around +z and a start point on the disc across it (or in the box).
     const float spin = 2.0f * Mathf::PI * Random01();
     const float tilt = halfAngle * std::sqrt(Random01());
     const Vector3 dir(std::sin(tilt) * std::cos(spin), std::sin(tilt) * std::sin(spin), std::cos(tilt));
-    const float r = radius * std::sqrt(Random01());
-    const Vector3 start(r * std::cos(spin), r * std::sin(spin), 0.0f);
+    Vector3 start;
+    if (shape.type == ParticleShapeType::Box) {
+      start = Vector3((Random01() - 0.5f) * shape.boxSize.x, (Random01() - 0.5f) * shape.boxSize.y,
+                      (Random01() - 0.5f) * shape.boxSize.z);
+    } else {
+      const float r = radius * std::sqrt(Random01());
+      start = Vector3(r * std::cos(spin), r * std::sin(spin), 0.0f);
+    }
     Particle p;
     p.position = world ? o->TransformPoint(start) : start;
-    p.velocity = (world ? o->TransformDirection(dir) : dir) * main.startSpeed;
+    p.velocity = (world ? o->TransformDirection(dir) : dir) * (main.startSpeed * spread(main.startSpeedSpread));
     p.color = main.startColor;
-    p.size = main.startSize;
-    p.lifetime = AtLeast(main.startLifetime, 0.0f);
+    if (main.startColorSpread > 0.0f) {
+      const float k = 1.0f - Mathf::Clamp01(main.startColorSpread) * Random01();
+      p.color = Color(p.color.r * k, p.color.g * k, p.color.b * k, p.color.a);
+    }
+    p.size = main.startSize * spread(main.startSizeSpread);
+    p.lifetime = AtLeast(main.startLifetime * spread(main.startLifetimeSpread), 0.0f);
     particles_.push_back(p);
   }
 }
@@ -81,9 +99,10 @@ void ParticleSystem::Update() {
   if (!particles_.empty() && o) {
     Vector3 g = Vector3::down * (kGravity * main.gravityModifier);
     if (main.simulationSpace == ParticleSystemSimulationSpace::Local) g = o->InverseTransformDirection(g);
+    const float keep = Mathf::Clamp01(1.0f - AtLeast(main.drag, 0.0f) * dt);
     for (Particle& p : particles_) {
       p.age += dt;
-      p.velocity += g * dt;
+      p.velocity = (p.velocity + g * dt) * keep;
       p.position += p.velocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
@@ -91,6 +110,10 @@ void ParticleSystem::Update() {
 
   if (playing_ && emitting_ && o) {
     float births = 0.0f;
+    if (burstDue_) {
+      burstDue_ = false;
+      if (emission.enabled) Spawn(emission.burstCount);
+    }
     if (emission.enabled) {
       births += AtLeast(emission.rateOverTime, 0.0f) * dt;
       if (hasLastPosition_) births += AtLeast(emission.rateOverDistance, 0.0f) * Vector3::Distance(o->position(), lastPosition_);
@@ -105,9 +128,10 @@ void ParticleSystem::Update() {
     time_ += dt;
     const float duration = AtLeast(main.duration, 0.05f);
     if (time_ >= duration) {
-      if (main.loop)
+      if (main.loop) {
         time_ = std::fmod(time_, duration);
-      else
+        burstDue_ = true;
+      } else
         emitting_ = false;  // the cycle is over; playing ends with the last particle
     }
   }
@@ -116,6 +140,18 @@ void ParticleSystem::Update() {
     hasLastPosition_ = true;
   }
   if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+}
+
+Color ParticleSystem::CurrentColor(const Particle& p) const {
+  if (!colorOverLifetime.enabled) return p.color;
+  const float t = p.lifetime > 0.0f ? Mathf::Clamp01(p.age / p.lifetime) : 1.0f;
+  return Color::Lerp(p.color, colorOverLifetime.endColor, t);
+}
+
+float ParticleSystem::CurrentSize(const Particle& p) const {
+  if (!sizeOverLifetime.enabled) return p.size;
+  const float t = p.lifetime > 0.0f ? Mathf::Clamp01(p.age / p.lifetime) : 1.0f;
+  return p.size * Mathf::Lerp(1.0f, sizeOverLifetime.endMultiplier, t);
 }
 
 }  // namespace engine

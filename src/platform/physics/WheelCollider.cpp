@@ -58,6 +58,22 @@ float RelaxationLength(const WheelFrictionCurve& c, float g, float dt) {
 // Low-speed damping of the deflection spring, fading out as rolling takes over.
 float LowSpeedFade(float speed) { return std::clamp(1.0f - speed / 2.0f, 0.0f, 1.0f); }
 
+// Torque of the rolling resistance: `percent` of the load, acting at the rim.
+float RollingResistance(float percent, float load, float radius) {
+  return std::max(0.0f, Finite(percent, 0.0f)) * 0.01f * std::max(0.0f, load) * radius;
+}
+
+// Below this rim speed (m/s) the rolling resistance fades with the spin instead of holding the wheel,
+// so a gentle pull still moves a vehicle off on soft ground.
+constexpr float kRollingFadeSpeed = 0.5f;
+
+// The rolling resistance as a damping rate (N*m per rad/s) at spin `omega`: the full torque at
+// speed, fading in proportion to the spin near rest. Taken into the implicit spin update it only
+// ever shrinks the spin towards zero, never past it.
+float RollingDamping(float torque, float omega, float radius) {
+  return torque / std::max(std::fabs(omega), kRollingFadeSpeed / radius);
+}
+
 // Spin after one implicit step: `num / den` without the brake; the brake removes up to `brake`
 // of spin but never turns the wheel the other way.
 float ApplyBrake(float num, float den, float brake) {
@@ -86,9 +102,11 @@ WheelCollider::Impl::~Impl() {
 void WheelCollider::Impl::SpinFree(float dt) {
   const WheelCollider& wc = *owner;
   const float r = std::max(Finite(wc.radius, 0.5f), 0.01f);
-  const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
-  const float damp = std::max(0.0f, Finite(wc.wheelDampingRate, 0.0f));
-  omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * damp,
+  const float m = std::max(Finite(wc.mass, 20.0f), 0.01f);
+  const float inertia = std::max(0.5f * m * r * r, 1e-3f);
+  const float g = Physics::gravity().magnitude();
+  const float rolling = RollingResistance(wc.wheelDampingRate, m * g, r);  // the bearing carries the wheel
+  omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * RollingDamping(rolling, omega, r),
                      dt * std::max(0.0f, Finite(wc.brakeTorque, 0.0f)));
   if (!std::isfinite(omega)) omega = 0.0f;
   spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
@@ -187,9 +205,9 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
   const float cy0 = std::sqrt(std::max(0.0f, fyMax * Slope(sc, 0.0f) / ly * massShare));
 
   const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
-  const float damp = std::max(0.0f, Finite(wc.wheelDampingRate, 0.0f));
   const float motor = b->kinematic ? 0.0f : Finite(wc.motorTorque, 0.0f);
   const float brake = std::max(0.0f, Finite(wc.brakeTorque, 0.0f));
+  const float rolling = RollingResistance(wc.wheelDampingRate, load, r);
   const float speed = rb->getLinearVelocity().length();
   const int steps = std::clamp(speed < substepThreshold ? substepsBelow : substepsAbove, 1, 64);
   const float h = dt / float(steps);
@@ -219,11 +237,12 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
       const float cx = cx0 * LowSpeedFade(dx);
       const float fConst = curve - kc * (eBase - deflectX) - cx * vx;  // force = fConst + fSlope * omega'
       const float fSlope = kc * a * r + cx * r;
-      float newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fConst, inertia + h * damp + h * r * fSlope, h * brake);
+      const float damp = h * RollingDamping(rolling, omega, r);
+      float newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fConst, inertia + damp + h * r * fSlope, h * brake);
       float fx = fConst + fSlope * newOmega;
       if (std::fabs(fx) > capX) {
         fx = std::clamp(fx, -capX, capX);
-        newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fx, inertia + h * damp, h * brake);
+        newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fx, inertia + damp, h * brake);
       }
       deflectX = eBase - a * r * newOmega;
       omega = newOmega;

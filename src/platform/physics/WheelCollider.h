@@ -58,9 +58,16 @@ struct WheelHit {
 // point at full extension; the vehicle's own colliders and all triggers are ignored.
 // Tyre forces: curve(slip) x stiffness x suspension force, forward and sideways, within a friction
 // ellipse; at low speed the tyre's deflection acts as a stiff spring, so a braked wheel holds the
-// body still on a slope instead of creeping. Spin: motor torque, brake torque (never turning the
-// wheel backwards) and the tyre's reaction, with inertia 0.5 m r^2 and wheelDampingRate (N*m per
-// rad/s), integrated implicitly in sub-steps.
+// body still on a slope instead of creeping. Spin: motor torque, brake torque, rolling resistance
+// and the tyre's reaction, with inertia 0.5 m r^2, integrated implicitly in sub-steps.
+// Rolling resistance (wheelDampingRate, set per ground by the game) is a torque against the spin of
+// wheelDampingRate per cent of the wheel's load times its radius: the ground then holds the vehicle
+// back by that share of its weight whatever its speed, as a real tyre does, so a coasting tractor
+// comes to rest instead of rolling on for a kilometre (a share of the speed would have to be so large
+// to stop it that it would eat the engine's pull at top speed). It is a damping torque in the spin
+// sub-steps, taken implicitly, so it only shrinks the spin towards zero and never turns the wheel
+// backwards; below 0.5 m/s of rim speed it fades with the spin, so it never holds a wheel that is
+// pulled gently off the mark. In the air the wheel's own weight is the load on its bearing.
 class WheelCollider : public Component {
  public:
   WheelCollider();
@@ -70,7 +77,7 @@ class WheelCollider : public Component {
   Vector3 center{0, 0, 0};          // wheel centre in the object's local frame at full compression
   float radius = 0.5f;
   float mass = 20.0f;
-  float wheelDampingRate = 0.25f;   // N*m per rad/s of spin
+  float wheelDampingRate = 0.25f;   // rolling resistance, per cent of the load (see above)
   float suspensionDistance = 0.3f;
   float forceAppPointDistance = 0.0f;  // where all wheel forces act: up from the tyre's lowest point
   JointSpring suspensionSpring;

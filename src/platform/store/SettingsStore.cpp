@@ -21,18 +21,12 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings ("
     "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 
-// Failures that say nothing about the file itself: moving it aside would throw away good saves.
+// Only a file SQLite itself calls broken goes aside. Anything else (a -wal that cannot be opened, a
+// process out of file descriptors, a read-only disk, a lock held elsewhere) says nothing about the
+// saves in it: moving it aside would throw away the player's progress over a passing problem.
 bool FileAtFault(int code) {
-  switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_FULL:
-    case SQLITE_INTERRUPT:
-      return false;
-    default:
-      return true;
-  }
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
 bool FloatBitsEqual(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -86,6 +80,60 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, std::string& 
   if (std::filesystem::exists(wal, ec)) ::rename(wal.c_str(), (aside.string() + "-wal").c_str());
   std::filesystem::remove(file.string() + "-shm", ec);
   return aside;
+}
+
+// Makes sure the store file exists and is private (0600) before SQLite opens it. The name may be
+// a symbolic link (a player who keeps saves in a synced folder): then the file it points to is the
+// store, so that file is tightened (or created 0600 where the link points at nothing); the link
+// itself is left as it is. Only a regular file is touched. False with `why` when the file cannot be
+// reached at all; SQLite would fail there too, and the file is not to blame.
+bool PrepareFile(const std::filesystem::path& file, bool& created, std::string& why) {
+  created = false;
+  // O_EXCL never follows a link, so this creates only a file that is not there in any form.
+  int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    created = true;
+    ::close(fd);
+    return true;
+  }
+  if (errno != EEXIST) {
+    why = std::strerror(errno);
+    return false;
+  }
+  // There, maybe through a link. O_NONBLOCK: a FIFO in the way must not hang the start.
+  fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    // A link to nothing: make the file it names, private from birth, as SQLite would make it open.
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    created = fd >= 0;
+  }
+  if (fd < 0) {
+    // A file we may not read: SQLite says so itself when it tries.
+    if (errno == EACCES || errno == EPERM) return true;
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  // fchmod on what was opened: the file itself, wherever the link points, with no race on the name.
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+  ::close(fd);
+  return true;
+}
+
+// The -wal and -shm files beside the store take its mode when SQLite creates them; ones left from an
+// older, laxer file are tightened too. SQLite keeps them beside the file a link points to.
+void TightenCompanions(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(file, ec);
+  const std::filesystem::path base = ec ? file : real;
+  for (const char* suffix : {"-wal", "-shm"}) {
+    const std::string path = base.string() + suffix;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) ::fchmod(fd, 0600);
+    ::close(fd);
+  }
 }
 
 }  // namespace
@@ -158,18 +206,8 @@ SettingsDatabase::Attempt SettingsDatabase::TryOpen(const std::filesystem::path&
   // Create the file ourselves so it is born 0600: SQLite would make it 0644, and its -wal and -shm
   // files copy the mode of the database.
   bool created = false;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    created = true;
-    ::close(fd);
-  } else if (errno == EEXIST) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0600) {
-      ::chmod(file.c_str(), 0600);
-    }
-  } else {
-    return Attempt{SQLITE_CANTOPEN, std::strerror(errno), false};  // the folder's fault, not the file's
-  }
+  std::string why;
+  if (!PrepareFile(file, created, why)) return Attempt{SQLITE_CANTOPEN, why, false};  // not the file's fault
 
   auto failWith = [&](int code, std::string why) {
     CloseDb();
@@ -179,6 +217,7 @@ SettingsDatabase::Attempt SettingsDatabase::TryOpen(const std::filesystem::path&
     return Attempt{code, std::move(why), FileAtFault(code)};
   };
 
+  TightenCompanions(file);
   int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);
   if (rc != SQLITE_OK) return failWith(rc, db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));

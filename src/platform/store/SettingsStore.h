@@ -22,8 +22,13 @@ namespace engine {
 //    nothing at all; other writes are committed together in one transaction once the oldest of them
 //    is 100 ms old (Tick), on Save() and on close.
 //  - Save() returns once everything is on disk for good (a kill or power cut afterwards loses nothing).
-//  - A file that cannot be opened or is corrupt is renamed to settings.db.corrupt-<time> with one log
-//    line, and a fresh store starts. If even that fails the store lives in memory for this run.
+//  - A file SQLite reports corrupt or not a database is renamed to settings.db.corrupt-<time> with one
+//    log line, and a fresh store starts. A file that cannot be opened for any other reason (its -wal
+//    unreachable, no file descriptors left, a read-only disk) is left untouched: the store lives in
+//    memory for this run, with one error line, and Save() says false. So does a corrupt file that
+//    cannot be moved aside.
+//  - The file is kept 0600. Reached through a symbolic link, the file the link points to is the store:
+//    it is the one kept 0600, and the link stays.
 class SettingsDatabase {
  public:
   enum class Type : int { Int = 1, Float = 2, String = 3 };

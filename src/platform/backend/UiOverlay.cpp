@@ -1,0 +1,225 @@
+#include "platform/backend/UiOverlay.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+
+#include "platform/backend/AtlasUploadPlan.h"
+#include "platform/backend/GLProgram.h"
+#include "platform/ui/UiAtlas.h"
+
+namespace engine {
+
+namespace {
+
+const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uPixelToClip;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  // Screen pixels, bottom-left origin, straight to clip space.
+  gl_Position = vec4(aPos * uPixelToClip - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() { fragColor = texture(uAtlas, vUV) * vColor; }
+)";
+
+// Room for the next few frames' growth, so the buffers are not reallocated every frame.
+GLsizeiptr Grown(GLsizeiptr need, GLsizeiptr have) {
+  if (need <= have) return have;
+  GLsizeiptr n = std::max<GLsizeiptr>(have, 64 * 1024);
+  while (n < need) n *= 2;
+  return n;
+}
+
+}  // namespace
+
+struct UiOverlay::Impl {
+  GLProgram program;
+  GLint pixelToClip = -1;
+  GLuint vao = 0, vbo = 0, ebo = 0, texture = 0;
+  GLsizeiptr vboBytes = 0, eboBytes = 0;
+  int texW = 0, texH = 0;
+  AtlasUploadPlan plan;
+
+  ~Impl() {
+    if (texture) glDeleteTextures(1, &texture);
+    if (ebo) glDeleteBuffers(1, &ebo);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+  }
+
+  // Sends what changed in the atlas; returns the bytes sent.
+  std::size_t UploadAtlas(UiAtlas& atlas) {
+    const AtlasUploadPlan::Step step = plan.Plan(atlas);
+    if (step.kind == AtlasUploadPlan::Kind::None) return 0;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::uint8_t* pixels = atlas.pixels().data();
+    std::size_t bytes = 0;
+    if (step.kind == AtlasUploadPlan::Kind::Full || texW != atlas.width() || texH != atlas.height()) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+      texW = atlas.width();
+      texH = atlas.height();
+      bytes = static_cast<std::size_t>(texW) * texH * 4;
+    } else {
+      // Rows are the atlas's own (row 0 on top = texture row 0, v counts down), so no flip.
+      const AtlasDirtyRect& r = step.rect;
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, atlas.width());
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      bytes = static_cast<std::size_t>(r.width) * r.height * 4;
+    }
+    plan.Done(atlas);
+    return bytes;
+  }
+};
+
+UiOverlay::UiOverlay() : impl_(std::make_unique<Impl>()) {}
+UiOverlay::~UiOverlay() = default;
+
+bool UiOverlay::Init(std::string& error) {
+  Impl& I = *impl_;
+  if (!I.program.Build(kUiVertex, kUiFragment, error)) return false;
+  I.pixelToClip = I.program.Uniform("uPixelToClip");
+  I.program.Use();
+  glUniform1i(I.program.Uniform("uAtlas"), 0);
+  glUseProgram(0);
+
+  glGenVertexArrays(1, &I.vao);
+  glGenBuffers(1, &I.vbo);
+  glGenBuffers(1, &I.ebo);
+  glBindVertexArray(I.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, I.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ebo);
+  const GLsizei stride = sizeof(UiVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, r)));
+  glBindVertexArray(0);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+  glGenTextures(1, &I.texture);
+  glBindTexture(GL_TEXTURE_2D, I.texture);
+  // No mipmaps: glyphs are rasterised at their screen size and sprites at the 1080p size, so the
+  // art is never shrunk much; linear filtering keeps rotated needles and scaled canvases smooth.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  I.plan.Invalidate();
+  if (glGetError() != GL_NO_ERROR) {
+    error = "the UI's GL objects could not be made";
+    return false;
+  }
+  return true;
+}
+
+void UiOverlay::SetTargetSize(int width, int height) {
+  width_ = std::max(1, width);
+  height_ = std::max(1, height);
+}
+
+void UiOverlay::Render() {
+  if (enabled_) Draw();
+}
+
+void UiOverlay::Draw() {
+  using Clock = std::chrono::steady_clock;
+  Impl& I = *impl_;
+  stats_ = UiOverlayStats{};
+  const auto t0 = Clock::now();
+  UiDrawList& list = builder_.Build(width_, height_);
+  UiAtlas& atlas = UiAtlas::Shared();
+  if (trimQuads_) stats_.trimmedPixels = trimmer_.Trim(list, atlas);
+  const auto t1 = Clock::now();
+  stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  stats_.vertices = list.vertices.size();
+  stats_.triangles = list.indices.size() / 3;
+  if (list.commands.empty() || list.vertices.empty()) return;
+
+  // The atlas grows while building (new glyphs), so it goes up after Build.
+  stats_.uploadBytes = I.UploadAtlas(atlas);
+  const auto tUpload = Clock::now();
+  stats_.uploadMs = std::chrono::duration<double, std::milli>(tUpload - t1).count();
+
+  // Orphaning the buffers each frame lets the driver hand us fresh storage instead of waiting for
+  // last frame's draws.
+  const auto vBytes = static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex));
+  const auto iBytes = static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t));
+  glBindVertexArray(I.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, I.vbo);
+  I.vboBytes = Grown(vBytes, I.vboBytes);
+  glBufferData(GL_ARRAY_BUFFER, I.vboBytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, vBytes, list.vertices.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ebo);
+  I.eboBytes = Grown(iBytes, I.eboBytes);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, I.eboBytes, nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, iBytes, list.indices.data());
+
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  I.program.Use();
+  glUniform2f(I.pixelToClip, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, I.texture);
+
+  bool scissor = false;
+  for (const UiDrawCmd& cmd : list.commands) {
+    if (cmd.indexCount == 0) continue;
+    if (cmd.clip.width > 0) {
+      // Held to the frame; a clip wholly outside it draws nothing.
+      const int x0 = std::clamp(cmd.clip.x, 0, width_), y0 = std::clamp(cmd.clip.y, 0, height_);
+      const int x1 = std::clamp(cmd.clip.x + cmd.clip.width, 0, width_);
+      const int y1 = std::clamp(cmd.clip.y + cmd.clip.height, 0, height_);
+      if (x1 <= x0 || y1 <= y0) continue;
+      if (!scissor) glEnable(GL_SCISSOR_TEST);
+      scissor = true;
+      glScissor(x0, y0, x1 - x0, y1 - y0);
+    } else if (scissor) {
+      glDisable(GL_SCISSOR_TEST);
+      scissor = false;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(cmd.firstIndex) * sizeof(std::uint32_t)));
+    ++stats_.drawCalls;
+  }
+  if (scissor) glDisable(GL_SCISSOR_TEST);
+  // Back to what the scene renderer expects at the start of its frame.
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glUseProgram(0);
+  if (finishEachFrame_) glFinish();
+  stats_.submitMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
+}
+
+}  // namespace engine

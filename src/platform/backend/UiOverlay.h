@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/UiQuadTrimmer.h"
+#include "platform/core/World.h"
+#include "platform/ui/UiRenderer.h"
+
+namespace engine {
+
+// Figures of the last UI frame, for profiling and tests.
+struct UiOverlayStats {
+  double buildMs = 0.0;      // CPU: walking the canvases into the draw list
+  double submitMs = 0.0;     // GL: atlas upload, buffers, draws (and the GPU wait when asked)
+  int drawCalls = 0;
+  std::size_t vertices = 0, triangles = 0;
+  std::size_t uploadBytes = 0;  // atlas pixels sent this frame
+  double uploadMs = 0.0;        // of submitMs
+  double trimmedPixels = 0.0;   // screen area the quad trimming spared
+};
+
+// Draws every active canvas over the 3D view: the frame's UiDrawList from UiRenderer, one atlas
+// texture, one streamed vertex and index buffer, one draw per command (scissored when it clips),
+// straight alpha blending, no depth, no face culling (radial fills wind either way). It is a render
+// step: add it to the world after the SceneRenderer so it draws on top, and keep it only while the
+// GL context lives.
+class UiOverlay : public EngineSystem {
+ public:
+  UiOverlay();
+  ~UiOverlay() override;
+  UiOverlay(const UiOverlay&) = delete;
+  UiOverlay& operator=(const UiOverlay&) = delete;
+
+  // Compiles the shader and makes the GL objects; false with a one-line reason on failure.
+  bool Init(std::string& error);
+
+  void SetTargetSize(int width, int height);
+  // Off: nothing is built or drawn (measuring the frame without the UI).
+  void SetEnabled(bool on) { enabled_ = on; }
+  bool enabled() const { return enabled_; }
+  // Waits for the GPU after the UI's draws so submitMs holds its whole cost (profiling).
+  void SetFinishEachFrame(bool finish) { finishEachFrame_ = finish; }
+  // Cuts the transparent margins off sprite quads before drawing (on by default).
+  void SetTrimQuads(bool trim) { trimQuads_ = trim; }
+
+  void Render() override;
+  // Builds and draws the UI now (Render() calls this).
+  void Draw();
+
+  const UiOverlayStats& stats() const { return stats_; }
+  const UiRenderer& builder() const { return builder_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  UiRenderer builder_;
+  UiQuadTrimmer trimmer_;
+  UiOverlayStats stats_;
+  int width_ = 1280, height_ = 720;
+  bool enabled_ = true;
+  bool finishEachFrame_ = false;
+  bool trimQuads_ = true;
+};
+
+}  // namespace engine

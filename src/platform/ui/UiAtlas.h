@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// A packed rectangle of the UI atlas. u/v are texture coordinates (0..1, v counted down from the
+// atlas's top row); width and height are the region's size in pixels; the borders are the 9-slice
+// insets in pixels (0 when the art has none).
+struct AtlasRegion {
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  int width = 0, height = 0;
+  float borderL = 0, borderR = 0, borderT = 0, borderB = 0;
+};
+
+// The part of the atlas written since the last ClearDirty(), so the backend can upload just that.
+struct AtlasDirtyRect {
+  int x = 0, y = 0, width = 0, height = 0;  // pixels, row 0 = top; width 0 = nothing changed
+};
+
+// One RGBA8 texture (straight alpha) holding every UI sprite and glyph, so the whole HUD draws from
+// a single texture. Sprites are our SVG art (assets/ui/<name>.svg) rasterised with librsvg at the
+// pixel size of their width/height on first use; glyphs are added by Font. Packing is a skyline
+// packer; when a region no longer fits, one line is logged and nullptr is returned (the caller draws
+// nothing for it) rather than overwriting other regions. Main thread.
+//
+// 9-slice borders come from an attribute on the SVG root element,
+//   data-border="T R B L"  (or one value for all four sides; pixels of the viewBox, CSS order),
+// so the art file carries its own slicing.
+class UiAtlas {
+ public:
+  explicit UiAtlas(int width = 2048, int height = 2048);
+  ~UiAtlas();
+  UiAtlas(const UiAtlas&) = delete;
+  UiAtlas& operator=(const UiAtlas&) = delete;
+
+  static UiAtlas& Shared();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, row 0 = top
+  std::uint64_t revision() const { return revision_; }                 // bumps whenever pixels change
+
+  AtlasDirtyRect dirtyRect() const { return dirty_; }
+  void ClearDirty() { dirty_ = {}; }
+
+  // A small opaque white block for plain coloured quads; its u/v lie inside the block so linear
+  // filtering never picks up a neighbour.
+  const AtlasRegion& White();
+
+  // The sprite of assets/ui/<name>.svg (name may contain '/' for subfolders), rasterised on first
+  // use and cached. nullptr, with one log line per name, when the file is absent, unreadable or does
+  // not fit; later calls for the same name return nullptr quietly.
+  const AtlasRegion* Sprite(std::string_view name);
+  // True when the sprite file exists (nothing is rasterised or logged).
+  bool HasSprite(std::string_view name) const;
+
+  // Packs a w x h block of straight-alpha RGBA8 pixels (rows top first; nullptr = transparent).
+  // nullptr when it does not fit (logged once per atlas until Clear).
+  const AtlasRegion* Allocate(int w, int h, const std::uint8_t* rgba);
+
+  // Forgets every region (sprites, glyphs) and clears the pixels. Regions handed out before become
+  // dangling, so only tests and a full reload call this; `generation()` tells caches to drop theirs.
+  void Clear();
+  std::uint64_t generation() const { return generation_; }
+
+  // Where sprites are read from; defaults to <Application::assetDir()>/ui.
+  void SetSpriteDir(const std::filesystem::path& dir);
+  std::filesystem::path spriteDir() const;
+
+ private:
+  struct SkylineNode {
+    int x = 0, y = 0, width = 0;  // a run of columns filled down to row y
+  };
+  bool Pack(int w, int h, int& outX, int& outY);
+  void MarkDirty(int x, int y, int w, int h);
+
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+  std::uint64_t revision_ = 1;
+  std::uint64_t generation_ = 1;
+  AtlasDirtyRect dirty_;
+  std::vector<SkylineNode> skyline_;
+  bool loggedFull_ = false;
+  const AtlasRegion* white_ = nullptr;
+  std::vector<std::unique_ptr<AtlasRegion>> regions_;  // stable addresses
+  std::map<std::string, const AtlasRegion*, std::less<>> sprites_;  // nullptr = known missing
+  std::filesystem::path spriteDir_;
+};
+
+}  // namespace engine

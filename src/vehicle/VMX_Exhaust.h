@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/core/Color.h"
+#include "platform/core/Component.h"
+#include "platform/core/Ref.h"
+
+namespace engine {
+class ParticleSystem;
+}
+
+namespace game {
+
+class TractorController;
+
+// The exhaust outlet of a vehicle: it sits on an object at the end of the pipe (its forward axis the
+// way the gas leaves) below the vehicle, and drives two particle effects from the engine each frame.
+// The smoke puffs while the engine runs, thicker, bigger, faster and darker the harder the engine
+// works; the flame shoots under full load near the top of the rev range when the vehicle's
+// useExhaustFlame allows it, or whenever previewFlames is set (the customisation panel's preview).
+class VMX_Exhaust : public engine::Component {
+ public:
+  // --- editor-set values -----------------------------------------------------------------------
+  engine::Ref<engine::ParticleSystem> smoke;  // found among the children ("ExhaustSmoke") when unset
+  engine::Ref<engine::ParticleSystem> flame;  // likewise ("ExhaustFlame")
+  float minEmission = 6.0f, maxEmission = 45.0f;  // puffs per second at idle and at full load
+  float minSize = 0.3f, maxSize = 0.85f;          // m
+  float minSpeed = 1.2f, maxSpeed = 4.0f;         // m/s at idle and at the rev limit
+  engine::Color lightSmoke{0.62f, 0.62f, 0.62f, 0.22f};  // a warm engine ticking over
+  engine::Color darkSmoke{0.08f, 0.08f, 0.08f, 0.75f};   // a diesel pulling hard
+  float flameThrottle = 0.9f;    // throttle from which it may flame
+  float flameRPMShare = 0.85f;   // of the engine's maximum rpm
+
+  // --- state -----------------------------------------------------------------------------------
+  bool previewFlames = false;
+
+  // How hard the engine works, 0..1: throttle (full while the smoke preview holds the gas) while
+  // it runs, 0 when it is off.
+  static float Load(bool engineRunning, float throttle, bool permanentGas);
+  float load() const { return load_; }
+  bool flaming() const { return flaming_; }
+
+  TractorController* CarController();
+  void Start() override;
+  void Update() override;
+
+ private:
+  engine::Ref<TractorController> carController_;
+  float load_ = 0.0f;
+  bool flaming_ = false;
+};
+
+}  // namespace game
