@@ -30,6 +30,7 @@
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "vehicle/TractorController.h"
+#include "vehicle/VMX_GroundMaterials.h"
 #include "vehicle/VMX_Inputs.h"
 
 namespace {
@@ -244,6 +245,9 @@ void BM_TractorControllerStep(benchmark::State& state) {
     return;
   }
   engine::Time::fixedDeltaTime = kStep;
+  // The bare vehicle's tyres have no ground table; the tractor reads one, and on a ground without a
+  // material it would drive on soil (far more rolling resistance): give it asphalt, like for like.
+  scene.terrainObject->GetComponent<engine::TerrainCollider>()->material = game::VMX_GroundMaterials::SurfaceMaterial("Asphalt");
   SceneObject* root = game::BuildTractor(*spec);
   root->setPosition({0, scene.GroundY(0, 0) + 0.3f, 0});
   auto* car = root->GetComponent<game::TractorController>();

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "content/EffectPrefabs.h"
 #include "content/Scenes.h"
 #include "content/TractorCatalog.h"
+#include "gameplay/GameKeys.h"
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
 #include "platform/app/Resources.h"
@@ -48,6 +50,7 @@ bool GameHost::Boot(const Options& options) {
   world_ = std::make_unique<engine::World>();
   scenes_ = std::make_unique<engine::SceneManager>(*world_);
   game::RegisterScenes(*scenes_);
+  game::RegisterEffectPrefabs();  // dust, smoke, sparks and rain, found by name as scenes build
   input_ = std::make_unique<engine::InputSystem>();
   world_->AddSystem(input_.get());
   events_ = std::make_unique<engine::EventSystem>();
@@ -71,6 +74,15 @@ bool GameHost::RequiredAssetsLoad() {
          game::TractorCatalog::Instance() != nullptr && engine::InputActionAsset::LoadDefault() != nullptr;
 }
 
-bool GameHost::LoadScene(int index) { return scenes_->LoadNow(index); }
+bool GameHost::LoadScene(int index) {
+  // A race started straight from the command line plays the field it names: the race scene shows
+  // its field only when the stored field type agrees, so the type follows the scene here, as the
+  // field selection would have written it.
+  if (index == game::kRiceScene && engine::SettingsStore::GetInt(game::keys::fields) != 1)
+    engine::SettingsStore::SetInt(game::keys::fields, 1);
+  else if (index == game::kCornScene && engine::SettingsStore::GetInt(game::keys::fields) == 1)
+    engine::SettingsStore::SetInt(game::keys::fields, 2);
+  return scenes_->LoadNow(index);
+}
 
 }  // namespace furrow

@@ -30,6 +30,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/physics/WheelCollider.h"
 #include "vehicle/TractorController.h"
+#include "vehicle/VMX_GroundMaterials.h"
 #include "vehicle/VMX_Inputs.h"
 #include "vehicle/VMX_Skidmarks.h"
 #include "vehicle/VMX_SkidmarksManager.h"
@@ -351,6 +352,7 @@ void AddLabCommand(CLI::App& app, LabOptions& o) {
   auto* lab = app.add_subcommand("lab", "Vehicle tuning bench: scripted inputs on a test track, CSV trace, SVG plot");
   lab->add_option("--vehicle", o.vehicle, "Tractor name from assets/design/tractors.json (or \"reference\")");
   lab->add_option("--track", o.track, "flat, hill or terrain")->check(CLI::IsMember({"flat", "hill", "terrain"}));
+  lab->add_option("--ground", o.ground, "Surface of the flat track, a ground of VMX_GroundMaterials.json (default Asphalt)");
   lab->add_option("--inputs", o.inputs, "CSV t,throttle,brake,steer,handbrake of breakpoints held until the next row");
   lab->add_option("--keys", o.keys, "CSV t,action,state pressing and releasing input actions by name");
   lab->add_option("--seconds", o.seconds, "Seconds to simulate (default: the scripts' length + 5, or 30)")
@@ -435,6 +437,15 @@ int RunLab(const LabOptions& o) {
   }
   GameHost host;
   if (!host.Boot({dataDir.path(), false})) return 1;
+  if (const game::VMX_GroundMaterials* grounds = game::VMX_GroundMaterials::Instance()) {
+    const bool known = std::any_of(grounds->frictions.begin(), grounds->frictions.end(), [&](const auto& f) {
+      return f.groundMaterial && f.groundMaterial->name == o.ground;
+    });
+    if (!known) {
+      std::fprintf(stderr, "furrow lab: no ground named \"%s\" in VMX_GroundMaterials.json\n", o.ground.c_str());
+      return 2;
+    }
+  }
   engine::PhysicsWorld physics(host.world());
   game::TractorController* car = nullptr;
   game::TractorCamera* camera = nullptr;
@@ -449,7 +460,7 @@ int RunLab(const LabOptions& o) {
       camera = rig->AddComponent<game::TractorCamera>();
       camera->BuildRig();
     }
-    game::TrackInfo track = game::BuildTrack(kind);
+    game::TrackInfo track = game::BuildTrack(kind, o.ground);
     engine::SceneObject* tractor = game::BuildTractor(*spec);
     tractor->setPosition(track.start + Vector3(0, 0.25f, 0));
     car = tractor->GetComponent<game::TractorController>();

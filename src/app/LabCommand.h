@@ -13,6 +13,7 @@ namespace furrow {
 struct LabOptions {
   std::string vehicle = "reference";
   std::string track = "flat";
+  std::string ground = "Asphalt";  // the flat track's surface
   std::string inputs;
   std::string keys;
   double seconds = -1;

@@ -114,10 +114,10 @@ bool ResolvePlayScene(const std::string& name, int& index) {
       {"terrain", game::TestTrackSceneIndex(game::TrackKind::Terrain)},
       {"splash", game::kSplashScene},
       {"menu", game::kMenuScene},
-      {"rice", game::kRiceFieldScene},
-      {"ricefield", game::kRiceFieldScene},
-      {"corn", game::kCornFieldScene},
-      {"cornfield", game::kCornFieldScene},
+      {"rice", game::kRiceScene},
+      {"ricefield", game::kRiceScene},
+      {"corn", game::kCornScene},
+      {"cornfield", game::kCornScene},
       {"ads", game::kAdsTestScene},
   };
   for (const Named& e : names)

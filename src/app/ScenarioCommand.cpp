@@ -25,6 +25,7 @@
 #ifdef FURROW_HAVE_BACKEND
 #include "platform/backend/DesktopBackend.h"
 #include "platform/backend/SceneRenderer.h"
+#include "platform/backend/UiOverlay.h"
 #include "platform/backend/Screenshot.h"
 #endif
 
@@ -89,8 +90,8 @@ class HeadlessFrames : public ScenarioFrames {
 // In a window real time drives the game, as in `furrow play`.
 class WindowFrames : public ScenarioFrames {
  public:
-  WindowFrames(GameHost& host, engine::DesktopBackend& backend, engine::SceneRenderer& renderer)
-      : host_(host), backend_(backend), renderer_(renderer) {}
+  WindowFrames(GameHost& host, engine::DesktopBackend& backend, engine::SceneRenderer& renderer, engine::UiOverlay& ui)
+      : host_(host), backend_(backend), renderer_(renderer), ui_(ui) {}
   bool Frame() override { return Run(nullptr); }
   bool Screenshot(const std::filesystem::path& file, std::string& error) override {
     engine::Screenshot shot;
@@ -112,6 +113,7 @@ class WindowFrames : public ScenarioFrames {
     const auto now = Clock::now();
     if (!backend_.PumpEvents()) return false;
     renderer_.SetTargetSize(backend_.drawableWidth(), backend_.drawableHeight());
+    ui_.SetTargetSize(backend_.drawableWidth(), backend_.drawableHeight());
     float dt = std::chrono::duration<float>(now - last_).count();
     if (first_ || !(dt > 0.0f)) dt = 1.0f / 60.0f;
     first_ = false;
@@ -124,6 +126,7 @@ class WindowFrames : public ScenarioFrames {
   GameHost& host_;
   engine::DesktopBackend& backend_;
   engine::SceneRenderer& renderer_;
+  engine::UiOverlay& ui_;
   Clock::time_point last_;
   bool first_ = true;
 };
@@ -231,12 +234,25 @@ int RunScenario(const ScenarioOptions& o) {
     return 1;
   }
   renderer.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
+  // The canvases draw over the finished 3D view, as in `furrow play`, so screenshots show the HUD.
+  engine::UiOverlay ui;
+  if (!ui.Init(why)) {
+    ErrorLine("cannot set up the UI drawing: " + why);
+    return 1;
+  }
+  ui.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
   backend.PumpEvents();  // the window's real size before the first scene builds
   return RunBooted(
       o, *scenario, dataDir.path(),
-      [&](GameHost& host) { return std::make_unique<WindowFrames>(host, backend, renderer); },
-      [&](GameHost& host) { host.world().AddSystem(&renderer); },
-      [&](GameHost& host) { host.world().RemoveSystem(&renderer); });
+      [&](GameHost& host) { return std::make_unique<WindowFrames>(host, backend, renderer, ui); },
+      [&](GameHost& host) {
+        host.world().AddSystem(&renderer);
+        host.world().AddSystem(&ui);
+      },
+      [&](GameHost& host) {
+        host.world().RemoveSystem(&ui);
+        host.world().RemoveSystem(&renderer);
+      });
 #endif
 }
 

@@ -136,16 +136,18 @@ void RegisterEffectPrefabs() {
     ps.main.startSizeSpread = 0.25f;
     ps.main.startSpeed = 1.5f;
     ps.main.startSpeedSpread = 0.2f;
-    ps.main.startLifetime = 2.4f;
+    // Short-lived and modest: the stack stands right below the chase camera, where every puff is
+    // drawn large.
+    ps.main.startLifetime = 1.7f;
     ps.main.startLifetimeSpread = 0.25f;
     ps.main.gravityModifier = -0.06f;
     ps.main.drag = 0.9f;
-    ps.main.maxParticles = 200;
+    ps.main.maxParticles = 64;
     ps.emission.rateOverTime = 6.0f;
     ps.shape.angle = 9.0f;
     ps.shape.radius = 0.04f;
     ps.sizeOverLifetime.enabled = true;
-    ps.sizeOverLifetime.endMultiplier = 4.0f;
+    ps.sizeOverLifetime.endMultiplier = 3.0f;
     ps.colorOverLifetime.enabled = true;
     ps.colorOverLifetime.endColor = Color(0.55f, 0.55f, 0.56f, 0.0f);
   });

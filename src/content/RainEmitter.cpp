@@ -1,6 +1,5 @@
 #include "content/RainEmitter.h"
 
-#include "content/EffectPrefabs.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/SceneObject.h"
 #include "platform/particles/ParticleSystem.h"
@@ -12,7 +11,6 @@ namespace game {
 using engine::Vector3;
 
 void RainEmitter::Awake() {
-  RegisterEffectPrefabs();
   engine::SceneObject* sheet = engine::Instantiate(engine::Prefabs::Get("Rain"), sceneObject());
   rain_ = sheet ? sheet->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
   if (engine::ParticleSystem* ps = rain_.get()) baseRate_ = ps->emission.rateOverTime;

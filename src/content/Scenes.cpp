@@ -1,6 +1,7 @@
 #include "content/Scenes.h"
 
 #include "content/AdsTestScene.h"
+#include "content/RaceScene.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {
@@ -10,11 +11,13 @@ const char* const kSceneNames[kSceneCount] = {"Splash", "Menu", "RiceField", "Co
 }
 
 void RegisterScenes(engine::SceneManager& scenes) {
-  // Each scene starts as its root object; the splash, menu and race builders fill them in.
-  for (int i = 0; i < kSceneCount; ++i) {
+  // The splash and menu start as their root object until their builders exist.
+  for (int i : {kSplashScene, kMenuScene}) {
     const char* name = kSceneNames[i];
     scenes.Register(i, [name] { engine::SceneObject::Create(name); });
   }
+  scenes.Register(kRiceScene, [] { BuildRaceScene(RaceField::Rice); });
+  scenes.Register(kCornScene, [] { BuildRaceScene(RaceField::Corn); });
   RegisterAdsTestScene(scenes);
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "gameplay/GameKeys.h"
 #include "platform/scene/SceneManager.h"
 
 namespace game {
 
-constexpr int kSplashScene = 0;
-constexpr int kMenuScene = 1;
-constexpr int kRiceFieldScene = 2;
-constexpr int kCornFieldScene = 3;
+// The scene indices live with the store keys (kSplashScene ... kCornScene).
 constexpr int kSceneCount = 4;
 
 // Registers the builders of the game's four scenes.

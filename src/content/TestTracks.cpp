@@ -111,14 +111,14 @@ void BuildTerrain(SceneObject* root, TrackInfo& info) {
 
 }  // namespace
 
-TrackInfo BuildTrack(TrackKind kind) {
+TrackInfo BuildTrack(TrackKind kind, const std::string& flatGround) {
   TrackInfo info;
   SceneObject* root = SceneObject::Create("Track");
   info.root = root;
   switch (kind) {
     case TrackKind::Flat:
       // Long enough along +z for a top-speed run, wide enough for turning circles.
-      GroundBox(root, "Ground", Vector3(3000, 2, 12000), Vector3(0, 0, 4500), Quaternion::identity, "Asphalt");
+      GroundBox(root, "Ground", Vector3(3000, 2, 12000), Vector3(0, 0, 4500), Quaternion::identity, flatGround);
       RimWalls(root, 1500, -1500, 10500);
       break;
     case TrackKind::Hill: {

@@ -25,6 +25,7 @@ struct TrackInfo {
 // The surface material of a ground by its name in the ground table ("Asphalt", "Soil", "FieldTerrain"...).
 engine::PhysicMaterialRef TrackMaterial(const std::string& name);
 
-TrackInfo BuildTrack(TrackKind kind);
+// `flatGround` names the flat track's surface in the ground table (its walls stay asphalt).
+TrackInfo BuildTrack(TrackKind kind, const std::string& flatGround = "Asphalt");
 
 }  // namespace game

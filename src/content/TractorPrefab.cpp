@@ -76,6 +76,7 @@ SceneObject* BuildTractor(const TractorSpec& spec, SceneObject* parent) {
 
   auto* car = root->AddComponent<TractorController>();
   car->COM = com;
+  car->useExhaustFlame = false;  // a diesel tractor smokes; it does not spit flames
   car->FrontLeftWheelTransform = modelRefs[0];
   car->FrontRightWheelTransform = modelRefs[1];
   car->RearLeftWheelTransform = modelRefs[2];

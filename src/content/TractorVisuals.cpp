@@ -8,7 +8,6 @@
 
 #include "camera/VMX_HoodCamera.h"
 #include "camera/VMX_WheelCamera.h"
-#include "content/EffectPrefabs.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -124,8 +123,6 @@ void Wheel(SceneObject* model, float radius, float width, float side, bool rear,
 
 void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
   if (!root) return;
-  // The wheels, spark pools and exhaust find their effects by name from the first frame on.
-  RegisterEffectPrefabs();
   const Palette p = PaletteFor(spec.color);
   SceneObject* body = SceneObject::Create("Body Look", root);
 
@@ -230,8 +227,8 @@ void AddTractorVisuals(SceneObject* root, const TractorSpec& spec) {
     SceneObject* outlet = SceneObject::Create("Exhaust Outlet", body);
     outlet->setLocalPosition(Vector3(stackX, stackTop + 0.02f, stackZ));
     outlet->setLocalRotation(Quaternion::Euler(-90, 0, 0));
+    // The effect templates are registered at start-up; without them the outlet stays clean.
     auto* exhaust = outlet->AddComponent<VMX_Exhaust>();
-    RegisterEffectPrefabs();
     auto effect = [outlet](const char* name) -> engine::ParticleSystem* {
       SceneObject* o = engine::Instantiate(engine::Prefabs::Get(name), outlet);
       return o ? o->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;

@@ -72,12 +72,15 @@ void TractorController::AntiRollBars() {
     engine::WheelCollider* collider;
     bool grounded = false;
     float travel = 1.0f;
+    Vector3 up{}, position{};  // where the bar pushes, and along what
   };
   auto measure = [](Wheel_Colliders* w) {
     Corner c{w, w->WheelCollider()};
     engine::WheelHit hit;
     if (c.collider && c.collider->GetGroundHit(hit)) {
       c.grounded = true;
+      c.up = w->transform()->up();
+      c.position = w->transform()->position();
       const Vector3 local = w->transform()->InverseTransformPoint(hit.point);
       c.travel = c.collider->suspensionDistance != 0.0f
                      ? (-local.y - c.collider->radius) / c.collider->suspensionDistance
@@ -87,9 +90,14 @@ void TractorController::AntiRollBars() {
   };
   const Corner FL = measure(fl), FR = measure(fr), RL = measure(rl), RR = measure(rr);
 
-  auto push = [rb](const Corner& c, float force) {
+  // As AddForceAtPosition, with the centre of mass found once for all eight pushes (forces do not
+  // move it within the step).
+  const Vector3 com = rb->worldCenterOfMass();
+  auto push = [rb, &com](const Corner& c, float force) {
     if (!c.grounded) return;
-    rb->AddForceAtPosition(c.wheel->transform()->up() * force, c.wheel->transform()->position());
+    const Vector3 f = c.up * force;
+    rb->AddForce(f);
+    rb->AddTorque(Vector3::Cross(c.position - com, f));
   };
   auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
     if (!a.wheel->isActiveAndEnabled() || !b.wheel->isActiveAndEnabled()) return;

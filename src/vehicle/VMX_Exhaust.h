@@ -22,11 +22,11 @@ class VMX_Exhaust : public engine::Component {
   // --- editor-set values -----------------------------------------------------------------------
   engine::Ref<engine::ParticleSystem> smoke;  // found among the children ("ExhaustSmoke") when unset
   engine::Ref<engine::ParticleSystem> flame;  // likewise ("ExhaustFlame")
-  float minEmission = 6.0f, maxEmission = 45.0f;  // puffs per second at idle and at full load
-  float minSize = 0.3f, maxSize = 0.85f;          // m
+  float minEmission = 5.0f, maxEmission = 22.0f;  // puffs per second at idle and at full load
+  float minSize = 0.28f, maxSize = 0.6f;          // m
   float minSpeed = 1.2f, maxSpeed = 4.0f;         // m/s at idle and at the rev limit
   engine::Color lightSmoke{0.62f, 0.62f, 0.62f, 0.22f};  // a warm engine ticking over
-  engine::Color darkSmoke{0.08f, 0.08f, 0.08f, 0.75f};   // a diesel pulling hard
+  engine::Color darkSmoke{0.1f, 0.1f, 0.1f, 0.6f};  // a diesel pulling hard
   float flameThrottle = 0.9f;    // throttle from which it may flame
   float flameRPMShare = 0.85f;   // of the engine's maximum rpm
 

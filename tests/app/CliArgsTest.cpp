@@ -50,10 +50,10 @@ TEST(CliArgs, SceneNamesAndIndices) {
     int index;  // -1: refused
   } cases[] = {
       {"0", game::kSplashScene},
-      {"3", game::kCornFieldScene},
+      {"3", game::kCornScene},
       {"4", -1},
       {"menu", game::kMenuScene},
-      {"Rice", game::kRiceFieldScene},
+      {"Rice", game::kRiceScene},
       {"track", game::TestTrackSceneIndex(game::TrackKind::Flat)},
       {"hill", game::TestTrackSceneIndex(game::TrackKind::Hill)},
       {"terrain", game::TestTrackSceneIndex(game::TrackKind::Terrain)},

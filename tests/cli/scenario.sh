@@ -36,6 +36,19 @@ failing unknown_step '{"steps": [{"wait": 0.1}, {"fly": 1}]}' 1 'unknown step \\
 failing until_timeout '{"steps": [{"load": "track"}, {"until": {"scene": 1, "timeout": 0.5}}]}' 1 'timed out after 0.5 s: scene is 100, not 1'
 failing missing_click '{"steps": [{"load": "track"}, {"wait": 0.1}, {"click": "PausePanel/ResumeBtn"}]}' 2 'no object at path'
 
+# The on-screen gas pedal held by a finger drives the tractor, and the speed label follows the speed.
+"$furrow" scenario --touch "$scenarios/touch_gas_pedal.json" >"$tmp/touch.txt" 2>"$tmp/err.txt" || fail "touch_gas_pedal: exit $?"
+[ "$(wc -l < "$tmp/touch.txt")" -eq 3 ] || fail "touch_gas_pedal: expected 3 lines"
+python3 - "$tmp/touch.txt" <<'PY' || fail "touch_gas_pedal: the tractor did not move off the pedal or the label lags"
+import json, sys
+rows = [json.loads(l)["values"] for l in open(sys.argv[1])]
+assert rows[0]["active:gasButton"] is True and rows[0]["vehicle:speed"] < 1
+for r in rows[1:]:
+    assert r["vehicle:speed"] > 10
+    shown = int(r["text:KMHLabel"].split("\n")[0])
+    assert abs(shown - r["vehicle:speed"]) <= 1.5, (shown, r["vehicle:speed"])
+PY
+
 bad() {  # bad ARGS...: exit 2 with one line on stderr and nothing on stdout
   "$furrow" scenario "$@" >"$tmp/out.txt" 2>"$tmp/err.txt"
   got=$?

@@ -177,6 +177,47 @@ TEST_F(FrameOrder, DestroyedComponentFinishesTheFrame) {
   EXPECT_FALSE(ref2.exists());
 }
 
+// The World calls each per-frame hook only on components that override it: the order must stay the
+// creation order, frame after frame, while hooks destroy and create components mid-pass.
+TEST_F(FrameOrder, PerFrameHooksKeepCreationOrderAsComponentsComeAndGo) {
+  test::HeadlessWorld w(0.02f);
+  struct Quiet : Component {};  // no per-frame hooks at all
+  struct OnlyLate : Component {
+    void LateUpdate() override { Note("late.LateUpdate"); }
+  };
+  struct Spawner : Component {  // first Update: adds a probe; second: destroys `victim` at once
+    Component* victim = nullptr;
+    int frames = 0;
+    void Update() override {
+      Note("spawner.Update");
+      if (++frames == 1) sceneObject()->AddComponent<Probe>();  // "p", awake at once
+      if (frames == 2) DestroyImmediate(victim);
+    }
+  };
+  Probe* victim = nullptr;
+  w.Build("o", [&](SceneObject* o) {
+    o->AddComponent<Quiet>();
+    o->AddComponent<Probe>()->id = "a";
+    o->AddComponent<OnlyLate>();
+    auto* spawner = o->AddComponent<Spawner>();
+    victim = o->AddComponent<Probe>();
+    victim->id = "b";
+    spawner->victim = victim;
+  });
+  Take();
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update",
+                                              "spawner.Update", "p.Awake", "p.OnEnable", "b.Update", "a.LateUpdate",
+                                              "late.LateUpdate", "b.LateUpdate"}));
+  w.Step();  // the victim goes within the Update pass, after the spawner and before its own turn
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p.Start", "a.FixedUpdate", "b.FixedUpdate", "p.FixedUpdate", "a.Update",
+                                              "spawner.Update", "b.OnDisable", "b.OnDestroy", "p.Update",
+                                              "a.LateUpdate", "late.LateUpdate", "p.LateUpdate"}));
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "p.FixedUpdate", "a.Update", "spawner.Update", "p.Update",
+                                              "a.LateUpdate", "late.LateUpdate", "p.LateUpdate"}));
+}
+
 TEST_F(FrameOrder, DestroyObjectRunsDisableThenDestroyChildrenFirst) {
   test::HeadlessWorld w;
   SceneObject* root = w.Build("root", [](SceneObject* o) {

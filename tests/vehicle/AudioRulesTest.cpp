@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/WheelCollider.h"
@@ -36,6 +38,11 @@ struct AudioRules : ::testing::Test {
     w.Build("Tractor", [&](SceneObject* o) {
       made = o->AddComponent<TractorController>();
       made->audioType = type;
+      // Players without a clip never play; any clip will do here.
+      const auto clip = engine::AudioClip::Create("Loop", std::vector<float>(441, 0.0f), 44100);
+      for (auto* c : {&made->engineClipHigh, &made->engineClipMed, &made->engineClipLow, &made->engineClipIdle,
+                      &made->engineClipHighOff, &made->engineClipMedOff, &made->engineClipLowOff})
+        *c = clip;
     });
     return made;
   }

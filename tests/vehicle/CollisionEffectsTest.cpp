@@ -60,9 +60,10 @@ struct Contacts : ::testing::Test {
   }
   void TearDown() override { TractorController::OnVMXPlayerCollision.Unsubscribe(&token); }
 
-  // A head-on contact into the bonnet's front at `speed`, at `point` (bonnet-local), with an impulse
+  // A head-on contact into the bonnet's front at `speed`, at `local` (bonnet space; by default its
+  // front-left top corner), with an impulse
   // of 1000 N*s per m/s.
-  Collision Hit(float speed, const Vector3& local = {0, 0.5f, 0.5f}, int points = 1) {
+  Collision Hit(float speed, const Vector3& local = {-0.5f, 0.5f, 0.5f}, int points = 1) {
     Collision c;
     c.relativeVelocity = car->sceneObject()->TransformDirection({0, 0, -speed});
     c.impulse = Vector3(0, 0, 1000.0f * speed);
@@ -95,7 +96,6 @@ TEST_F(Contacts, FourMetresASecondRaiseNothingAndFiveRaiseEventDamageSoundAndSpa
   car->OnCollisionEnter(hit);
   EXPECT_EQ(events, 1);
   EXPECT_TRUE(car->damage->initialized());
-  rig.Step(1);  // the frame writes the dent
   EXPECT_GT(car->damage->MaxDeformation(), 0.0f);
   ASSERT_TRUE(car->crashSound.exists());
   EXPECT_NEAR(car->crashSound->volume(), 0.8f * 5000.0f / 10000.0f, 1e-5f);

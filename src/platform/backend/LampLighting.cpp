@@ -7,22 +7,24 @@
 
 namespace engine {
 
-const char* LampLighting::ShaderChunk() {
-  return R"(
-#define MAX_SPOTS 8
-#define MAX_POINTS 8
-uniform int uSpotCount;
-uniform vec3 uSpotPos[MAX_SPOTS];
-uniform vec3 uSpotDir[MAX_SPOTS];
-uniform vec3 uSpotColor[MAX_SPOTS];
-uniform vec3 uSpotCone[MAX_SPOTS];  // cos outer, cos inner, range
-uniform int uPointCount;
-uniform vec3 uPointPos[MAX_POINTS];
-uniform vec4 uPointColor[MAX_POINTS];  // rgb times intensity, range
+namespace {
+
+const char* kChunk = R"(
+#if SPOT_SLOTS > 0
+uniform vec3 uSpotPos[SPOT_SLOTS];
+uniform vec3 uSpotDir[SPOT_SLOTS];
+uniform vec3 uSpotColor[SPOT_SLOTS];
+uniform vec3 uSpotCone[SPOT_SLOTS];  // cos outer, cos inner, range
+#endif
+#if POINT_SLOTS > 0
+uniform vec3 uPointPos[POINT_SLOTS];
+uniform vec4 uPointColor[POINT_SLOTS];  // rgb times intensity, range
+#endif
 
 vec3 LampLight(vec3 p, vec3 n) {
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < uSpotCount; ++i) {
+#if SPOT_SLOTS > 0
+  for (int i = 0; i < SPOT_SLOTS; ++i) {
     vec3 d = uSpotPos[i] - p;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
@@ -31,53 +33,79 @@ vec3 LampLight(vec3 p, vec3 n) {
     // Light spreads with distance: bright near the lamp, fading out smoothly at its range.
     sum += uSpotColor[i] * (cone * fall * fall * max(dot(n, l), 0.0));
   }
-  for (int i = 0; i < uPointCount; ++i) {
+#endif
+#if POINT_SLOTS > 0
+  for (int i = 0; i < POINT_SLOTS; ++i) {
     vec3 d = uPointPos[i] - p;
     float dist = length(d);
     vec3 l = d / max(dist, 1e-4);
     float fall = clamp(1.0 - dist / uPointColor[i].w, 0.0, 1.0);
     sum += uPointColor[i].rgb * (fall * fall * max(dot(n, l), 0.0));
   }
+#endif
   return sum;
 }
 )";
+
+// A spare slot: far away, dark, with a cone and range that keep the sums finite.
+constexpr float kFar = 1.0e6f;
+
+}  // namespace
+
+int LampLighting::Slots(int lamps) {
+  if (lamps <= 0) return 0;
+  if (lamps <= 2) return 2;
+  if (lamps <= 4) return 4;
+  return 8;
 }
 
-std::string LampLighting::WithLamps(const char* fragmentSource) {
+std::string LampLighting::WithLamps(const char* fragmentSource, int spotSlots, int pointSlots) {
   std::string s = fragmentSource;
   const auto at = s.find("void main()");
   if (at == std::string::npos) return s;
-  s.insert(at, ShaderChunk());
+  const std::string defines =
+      "\n#define SPOT_SLOTS " + std::to_string(spotSlots) + "\n#define POINT_SLOTS " + std::to_string(pointSlots) + "\n";
+  s.insert(at, defines + kChunk);
   return s;
 }
 
-void LampLighting::Upload(GLProgram& program, const ParticleQueue& lamps) {
+void LampLighting::Upload(GLProgram& program, const ParticleQueue& lamps, int spotSlots, int pointSlots) {
   std::vector<float> pos, dir, color, cone;
-  for (const SpotLamp& s : lamps.spots()) {
-    pos.insert(pos.end(), {s.position.x, s.position.y, s.position.z});
-    dir.insert(dir.end(), {s.direction.x, s.direction.y, s.direction.z});
-    color.insert(color.end(), {s.color.x, s.color.y, s.color.z});
-    cone.insert(cone.end(), {s.cosOuter, s.cosInner, s.range});
+  for (int i = 0; i < spotSlots; ++i) {
+    if (i < static_cast<int>(lamps.spots().size())) {
+      const SpotLamp& s = lamps.spots()[i];
+      pos.insert(pos.end(), {s.position.x, s.position.y, s.position.z});
+      dir.insert(dir.end(), {s.direction.x, s.direction.y, s.direction.z});
+      color.insert(color.end(), {s.color.x, s.color.y, s.color.z});
+      cone.insert(cone.end(), {s.cosOuter, s.cosInner, s.range});
+    } else {
+      pos.insert(pos.end(), {kFar, kFar, kFar});
+      dir.insert(dir.end(), {0.0f, -1.0f, 0.0f});
+      color.insert(color.end(), {0.0f, 0.0f, 0.0f});
+      cone.insert(cone.end(), {0.5f, 0.6f, 1.0f});
+    }
   }
-  const auto spots = static_cast<GLsizei>(lamps.spots().size());
-  glUniform1i(program.Uniform("uSpotCount"), spots);
-  if (spots > 0) {
-    glUniform3fv(program.Uniform("uSpotPos"), spots, pos.data());
-    glUniform3fv(program.Uniform("uSpotDir"), spots, dir.data());
-    glUniform3fv(program.Uniform("uSpotColor"), spots, color.data());
-    glUniform3fv(program.Uniform("uSpotCone"), spots, cone.data());
+  if (spotSlots > 0) {
+    glUniform3fv(program.Uniform("uSpotPos"), spotSlots, pos.data());
+    glUniform3fv(program.Uniform("uSpotDir"), spotSlots, dir.data());
+    glUniform3fv(program.Uniform("uSpotColor"), spotSlots, color.data());
+    glUniform3fv(program.Uniform("uSpotCone"), spotSlots, cone.data());
   }
   pos.clear();
   color.clear();
-  for (const PointLamp& p : lamps.points()) {
-    pos.insert(pos.end(), {p.position.x, p.position.y, p.position.z});
-    color.insert(color.end(), {p.color.x, p.color.y, p.color.z, p.range});
+  for (int i = 0; i < pointSlots; ++i) {
+    if (i < static_cast<int>(lamps.points().size())) {
+      const PointLamp& p = lamps.points()[i];
+      pos.insert(pos.end(), {p.position.x, p.position.y, p.position.z});
+      color.insert(color.end(), {p.color.x, p.color.y, p.color.z, p.range});
+    } else {
+      pos.insert(pos.end(), {kFar, kFar, kFar});
+      color.insert(color.end(), {0.0f, 0.0f, 0.0f, 1.0f});
+    }
   }
-  const auto points = static_cast<GLsizei>(lamps.points().size());
-  glUniform1i(program.Uniform("uPointCount"), points);
-  if (points > 0) {
-    glUniform3fv(program.Uniform("uPointPos"), points, pos.data());
-    glUniform4fv(program.Uniform("uPointColor"), points, color.data());
+  if (pointSlots > 0) {
+    glUniform3fv(program.Uniform("uPointPos"), pointSlots, pos.data());
+    glUniform4fv(program.Uniform("uPointColor"), pointSlots, color.data());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/core/Mathf.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Vector4.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Light.h"
@@ -33,11 +34,39 @@ ParticleInstance Sprite(const Vector3& at, float size, const Color& c, const Vec
   return p;
 }
 
+// A sprite right in front of the lens covers much of the screen, and blending a full screen of
+// pixels is what a software rasteriser can least afford. Past kMaxScreenShare of the screen's
+// height a sprite stops growing and fades by as much as it would have outgrown it, so a puff drifting
+// into the camera thins out instead of filling the view. `span`: the screen's height in metres at
+// the sprite's depth.
+void CapOnScreen(ParticleInstance& p, float span) {
+  const float cap = ParticleQueue::kMaxScreenShare * std::max(span, 0.0f);
+  if (p.size <= cap) return;
+  p.color[3] *= cap / p.size;
+  p.size = cap;
+}
+
 // Where an object is drawn this frame: its interpolated render pose when the queue visited it.
 Matrix4x4 PoseOf(const RenderQueue& queue, const SceneObject* o) {
   Matrix4x4 m;
   if (queue.RenderMatrix(o, m)) return m;
   return Matrix4x4::TRS(o->position(), o->rotation(), o->lossyScale());
+}
+
+// The six clip planes of a view-projection matrix in world space, normals pointing inwards.
+void FrustumPlanes(const Matrix4x4& vp, Vector4 out[6]) {
+  const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+  const Vector4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  for (int i = 0; i < 6; ++i) {
+    const float len = std::sqrt(p[i].x * p[i].x + p[i].y * p[i].y + p[i].z * p[i].z);
+    out[i] = len > 0.0f ? p[i] * (1.0f / len) : Vector4(0, 0, 0, 1);
+  }
+}
+
+bool SphereInFrustum(const Vector4 planes[6], const Vector3& c, float r) {
+  for (int i = 0; i < 6; ++i)
+    if (planes[i].x * c.x + planes[i].y * c.y + planes[i].z * c.z + planes[i].w < -r) return false;
+  return true;
 }
 
 }  // namespace
@@ -59,6 +88,9 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
     depth = Vector3::Dot(p - eye, forward);
     return depth + radius > nearClip && depth - radius < farClip;
   };
+  // Metres the screen's height spans one metre in front of the lens (perspective views).
+  const float spanPerMetre =
+      view.orthographic ? 0.0f : 2.0f * std::tan(Mathf::Clamp(view.fieldOfView, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
 
   for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
     if (!ps->enabled() || ps->particleCount() == 0) continue;
@@ -81,7 +113,8 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
         const Vector3 v = local ? pose.MultiplyVector(p.velocity) : p.velocity;
         axis = Finite(v) ? v * (0.5f * r.velocityScale) : Vector3::zero;
       }
-      const ParticleInstance inst = Sprite(at, size, c, axis, r.lit, r.hardness);
+      ParticleInstance inst = Sprite(at, size, c, axis, r.lit, r.hardness);
+      if (spanPerMetre > 0.0f) CapOnScreen(inst, depth * spanPerMetre);
       if (additive) {
         glowing_.push_back(inst);
       } else {
@@ -96,6 +129,8 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
   for (const auto& [depth, index] : order_) blended_.push_back(unsorted_[index]);
 
   // Lamps: a glow on the lens, and light on what is around them.
+  Vector4 planes[6];
+  FrustumPlanes(view.projection * view.view, planes);
   std::vector<std::pair<float, SpotLamp>> spots;
   std::vector<std::pair<float, PointLamp>> points;
   for (const Light* l : world.FindObjectsOfType<Light>()) {
@@ -110,6 +145,8 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
     if (!Finite(at) || !Finite(dir)) continue;
     const Vector3 color = Vector3(l->color.r, l->color.g, l->color.b) * intensity;
     const float distance = Vector3::Distance(at, eye);
+    // Only a lamp whose reach meets the view can light anything on screen.
+    const bool lights = SphereInFrustum(planes, at, l->range);
 
     // A spot lamp shines at the viewer only from in front; seen from behind it is a faint lens.
     const Vector3 toEye = (eye - at).normalized();
@@ -121,6 +158,7 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
       glowing_.push_back(Sprite(at + toEye * 0.05f, glowSize, Color(l->color.r, l->color.g, l->color.b, strength),
                                 Vector3::zero, false, 0.0f));
 
+    if (!lights) continue;
     if (l->type == LightType::Spot) {
       SpotLamp s;
       s.position = at;

@@ -36,12 +36,15 @@ struct PointLamp {
 
 // Walks the world once a frame for particle systems and lit lamps and lays them out for drawing:
 // alpha-blended sprites sorted back to front over every system at once (so the dust of one wheel
-// blends over the smoke behind it), glowing ones unsorted, and the nearest lamps for the lit shader.
+// blends over the smoke behind it), glowing ones unsorted, and the nearest lamps whose reach meets the
+// view for the lit shader.
 // No graphics calls happen here, so it runs (and is tested) without a window.
 class ParticleQueue {
  public:
   static constexpr int kMaxSpots = 8;
   static constexpr int kMaxPoints = 8;
+  // The most of the screen's height one sprite covers; nearer ones shrink to it and fade.
+  static constexpr float kMaxScreenShare = 0.3f;
 
   // Reads the view and the render poses (interpolated bodies) of the frame the render queue holds.
   void Collect(const World& world, const RenderQueue& queue);

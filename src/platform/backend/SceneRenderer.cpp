@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/app/Application.h"
+#include "platform/app/Log.h"
 #include "platform/backend/GLMeshCache.h"
 #include "platform/backend/GLProgram.h"
 #include "platform/backend/LampLighting.h"
@@ -281,7 +285,24 @@ struct SceneRenderer::Impl {
   ParticleQueue particleQueue;  // particles and lamps: drawn by ParticleRenderer, lit by LampLighting
   ParticleRenderer particles;
   GLMeshCache meshes;
-  GLProgram lit, depth, sky;
+  GLProgram lit, depth, sky;  // lit: without lamps
+  // The lit shader per lamp slot count (spot slots * 16 + point slots); null where the build failed.
+  std::map<int, std::unique_ptr<GLProgram>> litLamps;
+
+  GLProgram& LitFor(int spotSlots, int pointSlots) {
+    if (spotSlots == 0 && pointSlots == 0) return lit;
+    auto [it, fresh] = litLamps.try_emplace(spotSlots * 16 + pointSlots);
+    if (fresh) {
+      auto program = std::make_unique<GLProgram>();
+      std::string error;
+      const std::string source = LampLighting::WithLamps(kLitFragment, spotSlots, pointSlots);
+      if (program->Build(kLitVertex, source.c_str(), error))
+        it->second = std::move(program);
+      else
+        Log::Error("lamp lighting off: " + error);  // once per slot count; the scene still draws
+    }
+    return it->second ? *it->second : lit;
+  }
   GLuint instanceVbo = 0;
   GLsizeiptr instanceCapacity = 0;
   GLuint skyVao = 0;
@@ -358,7 +379,8 @@ SceneRenderer::~SceneRenderer() = default;
 const RenderQueue& SceneRenderer::queue() const { return impl_->queue; }
 
 bool SceneRenderer::Init(std::string& error) {
-  if (!impl_->lit.Build(kLitVertex, LampLighting::WithLamps(kLitFragment).c_str(), error)) return false;
+  // The lit shader without lamps; the builds with lamp slots follow when lamps first light the view.
+  if (!impl_->lit.Build(kLitVertex, LampLighting::WithLamps(kLitFragment, 0, 0).c_str(), error)) return false;
   if (!impl_->particles.Init(error)) return false;
   if (!impl_->depth.Build(kDepthVertex, kDepthFragment, error)) return false;
   if (!impl_->sky.Build(kSkyVertex, kSkyFragment, error)) return false;
@@ -494,21 +516,24 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   const Vector3 toSun = -sun.direction;
   const Vector3 sunLight = Rgb(sun.color) * sun.intensity;
   if (view.valid) {
-    I.lit.Use();
-    glUniformMatrix4fv(I.lit.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(I.lit.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
-    glUniform1f(I.lit.Uniform("uNormalOffset"), shadows ? box.texelWorld * 1.5f : 0.0f);
-    SetVec3(I.lit.Uniform("uToLight"), toSun);
-    SetVec3(I.lit.Uniform("uLightColor"), sunLight);
-    SetVec3(I.lit.Uniform("uAmbient"), Rgb(RenderSettings::ambientLight));
-    SetVec3(I.lit.Uniform("uCameraPos"), view.position);
-    glUniform1i(I.lit.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
-    SetVec3(I.lit.Uniform("uFogColor"), Rgb(RenderSettings::fogColor));
-    glUniform1f(I.lit.Uniform("uFogDensity"), std::max(0.0f, RenderSettings::fogDensity));
-    glUniform1i(I.lit.Uniform("uTexture"), 0);
-    glUniform1i(I.lit.Uniform("uShadowMap"), 1);
-    glUniform1f(I.lit.Uniform("uShadowDistance"), shadowDistance);
-    LampLighting::Upload(I.lit, I.particleQueue);
+    const int spotSlots = LampLighting::Slots(static_cast<int>(I.particleQueue.spots().size()));
+    const int pointSlots = LampLighting::Slots(static_cast<int>(I.particleQueue.points().size()));
+    GLProgram& lit = I.LitFor(spotSlots, pointSlots);
+    lit.Use();
+    glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+    glUniformMatrix4fv(lit.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
+    glUniform1f(lit.Uniform("uNormalOffset"), shadows ? box.texelWorld * 1.5f : 0.0f);
+    SetVec3(lit.Uniform("uToLight"), toSun);
+    SetVec3(lit.Uniform("uLightColor"), sunLight);
+    SetVec3(lit.Uniform("uAmbient"), Rgb(RenderSettings::ambientLight));
+    SetVec3(lit.Uniform("uCameraPos"), view.position);
+    glUniform1i(lit.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
+    SetVec3(lit.Uniform("uFogColor"), Rgb(RenderSettings::fogColor));
+    glUniform1f(lit.Uniform("uFogDensity"), std::max(0.0f, RenderSettings::fogDensity));
+    glUniform1i(lit.Uniform("uTexture"), 0);
+    glUniform1i(lit.Uniform("uShadowMap"), 1);
+    glUniform1f(lit.Uniform("uShadowDistance"), shadowDistance);
+    if (&lit != &I.lit) LampLighting::Upload(lit, I.particleQueue, spotSlots, pointSlots);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -518,13 +543,13 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
       const GLMeshCache::GpuMesh* gm = I.meshes.Get(b.mesh);
       if (!gm) return;
       const Color c = b.material->color;
-      glUniform4f(I.lit.Uniform("uColor"), c.r, c.g, c.b, c.a);
+      glUniform4f(lit.Uniform("uColor"), c.r, c.g, c.b, c.a);
       const GLuint tex = b.texture ? I.meshes.Texture(b.texture) : 0;
-      glUniform1i(I.lit.Uniform("uUseTexture"), tex ? 1 : 0);
+      glUniform1i(lit.Uniform("uUseTexture"), tex ? 1 : 0);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform1i(I.lit.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+      glUniform1i(lit.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
       // Terrain and ground stay matte; painted parts get a little sheen.
-      glUniform1f(I.lit.Uniform("uSpecular"), b.texture ? 0.0f : 0.18f);
+      glUniform1f(lit.Uniform("uSpecular"), b.texture ? 0.0f : 0.18f);
       glBindVertexArray(gm->vao);
       I.BindInstances(r.first);
       glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
@@ -559,7 +584,7 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     }
 
     if (!q.transparent().empty()) {
-      I.lit.Use();
+      lit.Use();
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);

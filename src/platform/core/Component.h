@@ -26,9 +26,11 @@ class Component : public Object {
   virtual void OnEnable() {}   // active in hierarchy and enabled
   virtual void OnDisable() {}
   virtual void Start() {}      // once, before the first Update or FixedUpdate
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The base per-frame hooks note that they ran: the World then stops calling a hook the
+  // component's class does not override. An override must not call these.
+  virtual void Update() { hooksNotOverridden_ |= kUpdateHook; }
+  virtual void LateUpdate() { hooksNotOverridden_ |= kLateUpdateHook; }
+  virtual void FixedUpdate() { hooksNotOverridden_ |= kFixedUpdateHook; }
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}
   virtual void OnCollisionExit(const Collision&) {}
@@ -109,6 +111,12 @@ class Component : public Object {
   bool destroyRequested_ = false;
   bool destroyed_ = false;     // OnDestroy delivered
   std::size_t worldIndex_ = 0;
+
+  // Per-frame hooks, each with its own list in the World of the components that override it.
+  enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
+  static constexpr int kFrameHooks = 3;
+  unsigned char hooksNotOverridden_ = 0;
+  std::array<std::size_t, kFrameHooks> hookIndex_{};
 };
 
 }  // namespace engine

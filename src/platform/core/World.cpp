@@ -57,7 +57,23 @@ void World::EndBatch() {
 void World::RegisterComponent(Component* c) {
   c->worldIndex_ = components_.size();
   components_.push_back(c);
+  for (int h = 0; h < Component::kFrameHooks; ++h) {
+    c->hookIndex_[h] = hookLists_[h].size();
+    hookLists_[h].push_back(c);
+  }
   ++liveComponents_;
+}
+
+void World::Unlist(Component* c) {
+  if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
+    components_[c->worldIndex_] = nullptr;
+    --liveComponents_;
+    needsCompact_ = true;
+  }
+  for (int h = 0; h < Component::kFrameHooks; ++h) {
+    auto& list = hookLists_[h];
+    if (c->hookIndex_[h] < list.size() && list[c->hookIndex_[h]] == c) list[c->hookIndex_[h]] = nullptr;
+  }
 }
 
 void World::SyncComponent(Component* c) {
@@ -220,11 +236,7 @@ std::vector<Ref<SceneObject>> World::ChildrenOf(const SceneObject* obj) {
 void World::UnregisterTree(SceneObject* obj) {
   for (auto& ch : obj->children_) UnregisterTree(ch.get());
   for (auto& c : obj->components_) {
-    if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c.get()) {
-      components_[c->worldIndex_] = nullptr;
-      --liveComponents_;
-      needsCompact_ = true;
-    }
+    Unlist(c.get());
     c->markDead();
   }
   for (EngineSystem* s : systems_) s->ObjectDestroyed(obj);
@@ -273,11 +285,7 @@ void World::DestroyNow(Component* c) {
   c->destroyed_ = true;
   if (c->awoken_) c->OnDestroy();
   if (!self.exists()) return;
-  if (c->worldIndex_ < components_.size() && components_[c->worldIndex_] == c) {
-    components_[c->worldIndex_] = nullptr;
-    --liveComponents_;
-    needsCompact_ = true;
-  }
+  Unlist(c);
   c->markDead();
   auto& list = o->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
@@ -321,6 +329,17 @@ void World::Compact() {
     components_[j++] = c;
   }
   components_.resize(j);
+  for (int h = 0; h < Component::kFrameHooks; ++h) {
+    auto& list = hookLists_[h];
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      Component* c = list[i];
+      if (!c) continue;
+      c->hookIndex_[h] = k;
+      list[k++] = c;
+    }
+    list.resize(k);
+  }
   needsCompact_ = false;
 }
 
@@ -450,11 +469,18 @@ void World::RunInvokes() {
 // --- the frame -----------------------------------------------------------------------------------
 
 template <class F>
-void World::ForEachRunning(F&& hook) {
-  const std::size_t n = components_.size();
+void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
+  auto& list = hookLists_[hook];
+  const std::size_t n = list.size();  // components made by a hook wait for the next pass
   for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->enabledState_ && c->started_) hook(c);
+    Component* c = list[i];
+    if (!c || !c->enabledState_ || !c->started_) continue;
+    call(c);
+    // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
+    if (list[i] == c && (c->hooksNotOverridden_ & bit)) {
+      list[i] = nullptr;
+      needsCompact_ = true;
+    }
   }
 }
 
@@ -481,7 +507,7 @@ void World::RunFixedSteps() {
     accumulator_ -= dt;
     Time::inFixedTimeStep = true;
     Time::deltaTime = static_cast<float>(dt);
-    ForEachRunning([](Component* c) { c->FixedUpdate(); });
+    ForEachRunning(0, Component::kFixedUpdateHook, [](Component* c) { c->FixedUpdate(); });
     for (EngineSystem* s : systems_) s->PhysicsStep(static_cast<float>(dt));
     for (EngineSystem* s : systems_) s->PhysicsCallbacks();
     Time::fixedTime += dt;
@@ -509,12 +535,12 @@ void World::Step(float unscaledDt) {
   // (3) physics steps
   RunFixedSteps();
   // (4) Update
-  ForEachRunning([](Component* c) { c->Update(); });
+  ForEachRunning(1, Component::kUpdateHook, [](Component* c) { c->Update(); });
   // (5) frame and timed routines, delayed calls
   ResumeRoutines(WaitKind::NextFrame);
   RunInvokes();
   // (6) LateUpdate
-  ForEachRunning([](Component* c) { c->LateUpdate(); });
+  ForEachRunning(2, Component::kLateUpdateHook, [](Component* c) { c->LateUpdate(); });
   // (7) render
   for (EngineSystem* s : systems_) s->Render();
   // (8) end of frame

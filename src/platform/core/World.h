@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,7 +126,8 @@ class World {
   void RunStarts();
   void RunFixedSteps();
   template <class F>
-  void ForEachRunning(F&& hook);
+  void ForEachRunning(int hook, unsigned char bit, F&& call);
+  void Unlist(Component* c);
   void ResumeRoutines(WaitKind kind);
   void Resume(RoutineEntry& e);
   void Finish(RoutineEntry& e);
@@ -144,6 +146,9 @@ class World {
   static World* current_;
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::vector<Component*> components_;
+  // Per frame hook (FixedUpdate, Update, LateUpdate), the components that may override it, in
+  // creation order like components_: one that turns out not to is dropped after its first call.
+  std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
   std::size_t liveComponents_ = 0;
   bool needsCompact_ = false;
   std::vector<Ref<Component>> startQueue_;

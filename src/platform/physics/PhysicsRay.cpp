@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 namespace engine {
@@ -64,6 +65,31 @@ bool RayShape(const btCollisionObject* owner, const btCollisionShape* shape, con
     normal = (from + d * f - c).normalized();
     return true;
   }
+  if (type == TERRAIN_SHAPE_PROXYTYPE) {
+    // What Bullet's rayTestSingle does for a heightfield, without its result-callback plumbing and
+    // second dispatch on the shape type (one of these per wheel per step).
+    struct TerrainHit : btTriangleRaycastCallback {
+      TerrainHit(const btVector3& f, const btVector3& t, const btMatrix3x3& basis)
+          : btTriangleRaycastCallback(f, t, kF_FilterBackfaces), basis(basis) {}
+      const btMatrix3x3& basis;
+      btVector3 normal{0, 0, 0};
+      bool found = false;
+      btScalar reportHit(const btVector3& hitNormalLocal, btScalar hitFraction, int, int) override {
+        normal = basis * hitNormalLocal;
+        found = true;
+        return hitFraction;
+      }
+    };
+    const btTransform inv = t.inverse();
+    const btVector3 fromLocal = inv * from, toLocal = inv * to;
+    TerrainHit cb(fromLocal, toLocal, t.getBasis());
+    cb.m_hitFraction = maxFraction;
+    static_cast<const btHeightfieldTerrainShape*>(shape)->performRaycast(&cb, fromLocal, toLocal);
+    if (!cb.found || cb.m_hitFraction > maxFraction) return false;
+    fraction = cb.m_hitFraction;
+    normal = cb.normal;
+    return true;
+  }
   btCollisionWorld::ClosestRayResultCallback cb(from, to);
   cb.m_closestHitFraction = maxFraction;
   // Terrain and mesh surfaces are one-sided for queries: a ray from below or inside does not hit them.
@@ -76,8 +102,13 @@ bool RayShape(const btCollisionObject* owner, const btCollisionShape* shape, con
   return true;
 }
 
+// Every object the broadphase finds along the ray is tested against the ray at once, in the order
+// the broadphase finds them (no list of objects to allocate per ray).
+template <class ObjectFilter, class ColliderFilter, class OnHit>
 struct BroadphaseRay : btBroadphaseRayCallback {
-  BroadphaseRay(const btVector3& from, const btVector3& to) {
+  BroadphaseRay(const btVector3& from, const btVector3& to, const ObjectFilter& objects, const ColliderFilter& colliders,
+                float& maxFraction, OnHit& onHit)
+      : from(from), to(to), objects(objects), colliders(colliders), maxFraction(maxFraction), onHit(onHit) {
     btVector3 dir = to - from;
     const float len = dir.length();
     dir = len > 0 ? dir / len : btVector3(1, 0, 0);
@@ -87,47 +118,60 @@ struct BroadphaseRay : btBroadphaseRayCallback {
     m_signs[2] = m_rayDirectionInverse[2] < 0.0f;
     m_lambda_max = len;
   }
-  std::vector<const btCollisionObject*> objects;
+  const btVector3& from;
+  const btVector3& to;
+  const ObjectFilter& objects;
+  const ColliderFilter& colliders;
+  float& maxFraction;
+  OnHit& onHit;
+
   bool process(const btBroadphaseProxy* proxy) override {
-    objects.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    Test(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     return true;
   }
-};
 
-template <class OnHit>
-void Cast(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const PhysicsRay::ObjectFilter& objects,
-          const PhysicsRay::ColliderFilter& colliders, float& maxFraction, OnHit&& onHit) {
-  BroadphaseRay ray(from, to);
-  w.broadphase->rayTest(from, to, ray);
-  for (const btCollisionObject* obj : ray.objects) {
+  void Test(const btCollisionObject* obj) {
     auto* h = static_cast<const PhysicsHandle*>(obj->getUserPointer());
-    if (!h || (objects && !objects(obj))) continue;
+    if (!h || !objects(obj)) return;
     float f = 1.0f;
     btVector3 n;
     if (h->kind == PhysicsHandle::Kind::Collider) {
       auto* c = static_cast<Collider::Impl*>(const_cast<PhysicsHandle*>(h));
-      if (colliders && !colliders(c)) continue;
+      if (!colliders(c)) return;
       if (RayShape(obj, obj->getCollisionShape(), obj->getWorldTransform(), from, to, maxFraction, f, n))
         onHit(RayHitRecord{c, obj, f, n});
-      continue;
+      return;
     }
     auto* b = static_cast<const Rigidbody::Impl*>(h);
-    if (!b->compound) continue;
+    if (!b->compound) return;
     const btTransform& bt = obj->getWorldTransform();
     const int count = std::min<int>(b->compound->getNumChildShapes(), static_cast<int>(b->children.size()));
     for (int i = 0; i < count; ++i) {
       Collider::Impl* c = b->children[i];
-      if (colliders && !colliders(c)) continue;
+      if (!colliders(c)) continue;
       if (RayShape(obj, b->compound->getChildShape(i), bt * b->compound->getChildTransform(i), from, to, maxFraction, f, n))
         onHit(RayHitRecord{c, obj, f, n});
     }
   }
+};
+
+template <class ObjectFilter, class ColliderFilter, class OnHit>
+void Cast(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
+          const ColliderFilter& colliders, float& maxFraction, OnHit&& onHit) {
+  BroadphaseRay<ObjectFilter, ColliderFilter, OnHit> ray(from, to, objects, colliders, maxFraction, onHit);
+  w.broadphase->rayTest(from, to, ray);
 }
 
-}  // namespace
+// A std::function filter where one is set, else everything passes.
+template <class Arg>
+struct Optional {
+  const std::function<bool(Arg)>& f;
+  bool operator()(Arg a) const { return !f || f(a); }
+};
 
-bool PhysicsRay::Closest(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
-                         const ColliderFilter& colliders, RayHitRecord& hit) {
+template <class ObjectFilter, class ColliderFilter>
+bool ClosestOf(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
+               const ColliderFilter& colliders, RayHitRecord& hit) {
   float maxFraction = 1.0f;
   bool found = false;
   Cast(w, from, to, objects, colliders, maxFraction, [&](const RayHitRecord& r) {
@@ -139,17 +183,32 @@ bool PhysicsRay::Closest(PhysicsWorld::Impl& w, const btVector3& from, const btV
   return found;
 }
 
+}  // namespace
+
+bool PhysicsRay::Closest(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
+                         const ColliderFilter& colliders, RayHitRecord& hit) {
+  return ClosestOf(w, from, to, Optional<const btCollisionObject*>{objects}, Optional<const Collider::Impl*>{colliders}, hit);
+}
+
+bool PhysicsRay::ClosestSolidExcept(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+                                    const btCollisionObject* self, RayHitRecord& hit) {
+  return ClosestOf(
+      w, from, to, [self](const btCollisionObject* obj) { return obj != self && obj->hasContactResponse(); },
+      [](const Collider::Impl*) { return true; }, hit);
+}
+
 void PhysicsRay::All(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
                      const ColliderFilter& colliders, std::vector<RayHitRecord>& hits) {
   float maxFraction = 1.0f;
-  Cast(w, from, to, objects, colliders, maxFraction, [&](const RayHitRecord& r) {
-    for (RayHitRecord& h : hits)
-      if (h.collider == r.collider) {
-        if (r.fraction < h.fraction) h = r;
-        return;
-      }
-    hits.push_back(r);
-  });
+  Cast(w, from, to, Optional<const btCollisionObject*>{objects}, Optional<const Collider::Impl*>{colliders}, maxFraction,
+       [&](const RayHitRecord& r) {
+         for (RayHitRecord& h : hits)
+           if (h.collider == r.collider) {
+             if (r.fraction < h.fraction) h = r;
+             return;
+           }
+         hits.push_back(r);
+       });
 }
 
 }  // namespace engine

@@ -24,6 +24,9 @@ class PhysicsRay {
   // Nearest hit, or every hit (nearest per collider) when `all` is set.
   static bool Closest(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
                       const ColliderFilter& colliders, RayHitRecord& hit);
+  // Nearest hit on anything solid but `self` (a wheel's ray: its own body and all triggers ignored).
+  static bool ClosestSolidExcept(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to,
+                                 const btCollisionObject* self, RayHitRecord& hit);
   static void All(PhysicsWorld::Impl& w, const btVector3& from, const btVector3& to, const ObjectFilter& objects,
                   const ColliderFilter& colliders, std::vector<RayHitRecord>& hits);
 };

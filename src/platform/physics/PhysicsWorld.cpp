@@ -380,8 +380,8 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl* b) {
     local[i] = c->relPose.bt() * c->shapeOffset;
   }
   ComputeMassProperties(b, local);
-  b->bodyFromObject = b->BodyFromObject();
-  const btTransform objectFromBody = b->bodyFromObject.inverse();
+  b->SetBodyFromObject(b->BodyFromObject());
+  const btTransform& objectFromBody = b->objectFromBody;
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
   for (std::size_t i = 0; i < b->children.size(); ++i) {
     compound->addChildShape(objectFromBody * local[i], b->children[i]->shape.get());
@@ -471,7 +471,7 @@ namespace {
 
 void UpdateChildTransforms(Rigidbody::Impl* b) {
   if (!b->compound) return;
-  const btTransform objectFromBody = b->bodyFromObject.inverse();
+  const btTransform& objectFromBody = b->objectFromBody;
   const int n = static_cast<int>(b->children.size());
   for (int i = 0; i < n && i < b->compound->getNumChildShapes(); ++i) {
     const Collider::Impl* c = b->children[i];
@@ -516,7 +516,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         objPose = PoseOf(o);
       }
       if (!(bodyFromObject == b->bodyFromObject)) {
-        b->bodyFromObject = bodyFromObject;
+        b->SetBodyFromObject(bodyFromObject);
         UpdateChildTransforms(b);
       }
       // Bullet derives the kinematic velocity from the previous pose to this one.
@@ -533,7 +533,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         // The mass point moves, the object does not: shift the body under it and give the new
         // mass point the velocity that point already had.
         const btVector3 oldCom = rb->getCenterOfMassPosition();
-        b->bodyFromObject = bodyFromObject;
+        b->SetBodyFromObject(bodyFromObject);
         const btTransform moved = objPose.bt() * bodyFromObject;
         const btVector3 v = rb->getLinearVelocity() + rb->getAngularVelocity().cross(moved.getOrigin() - oldCom);
         const btVector3 w = rb->getAngularVelocity();
@@ -660,7 +660,7 @@ void PhysicsWorld::Impl::WriteBack() {
       const btVector3 w = rb->getAngularVelocity();
       if (maxW >= 0.0f && w.length() > maxW) rb->setAngularVelocity(w * (maxW / w.length()));
       if (rb->isActive()) {
-        PhysicsPose p = PhysicsPose::From(rb->getCenterOfMassTransform() * b->bodyFromObject.inverse());
+        PhysicsPose p = PhysicsPose::From(rb->getCenterOfMassTransform() * b->objectFromBody);
         p.rotation.Normalize();
         o->SetPositionAndRotation(p.position, p.rotation);
         b->written = PoseOf(o);

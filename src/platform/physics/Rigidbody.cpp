@@ -21,7 +21,7 @@ Rigidbody::Impl::~Impl() {
 }
 
 PhysicsPose Rigidbody::Impl::ObjectPose() const {
-  if (rb && world) return PhysicsPose::From(rb->getCenterOfMassTransform() * bodyFromObject.inverse());
+  if (rb && world) return PhysicsPose::From(rb->getCenterOfMassTransform() * objectFromBody);
   const SceneObject* o = sceneObject();
   if (!o) return {};
   return {o->position(), o->rotation()};

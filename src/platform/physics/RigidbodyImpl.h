@@ -33,6 +33,11 @@ struct Rigidbody::Impl : PhysicsHandle {
   Vector3 inertia{1, 1, 1};      // principal moments for the current mass
   Vector3 unitInertia{1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};  // per kg
   btTransform bodyFromObject = btTransform::getIdentity();
+  btTransform objectFromBody = btTransform::getIdentity();  // its inverse, kept with it
+  void SetBodyFromObject(const btTransform& t) {
+    bodyFromObject = t;
+    objectFromBody = t.inverse();
+  }
 
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rb;

@@ -28,20 +28,50 @@ float WheelFrictionCurve::Evaluate(float slip) const {
 
 namespace {
 
-// Slope of Evaluate at |slip|.
-float Slope(const WheelFrictionCurve& c, float slip) {
-  const float x = std::fabs(slip);
-  const float ext = std::max(c.extremumSlip, 1e-4f);
-  if (x < ext) return c.extremumValue * 2.0f * (1.0f - x / ext) / ext;
-  const float asym = c.asymptoteSlip;
-  if (!(asym > ext) || x >= asym) return 0.0f;
-  const float u = (x - ext) / (asym - ext);
-  return (c.asymptoteValue - c.extremumValue) * 6.0f * u * (1.0f - u) / (asym - ext);
-}
+// A friction curve prepared for many evaluations in one step: value (as Evaluate) and slope at
+// once, without divisions (the sub-step loop runs this twice per wheel per sub-step).
+struct PreparedCurve {
+  float ext, invExt, asym, invSpan, ev, av, dv;
+  bool flatBeyond;  // no falling part: the asymptote value from the extremum on
+  explicit PreparedCurve(const WheelFrictionCurve& c)
+      : ext(std::max(c.extremumSlip, 1e-4f)),
+        invExt(1.0f / ext),
+        asym(c.asymptoteSlip),
+        invSpan(asym > ext ? 1.0f / (asym - ext) : 0.0f),
+        ev(c.extremumValue),
+        av(c.asymptoteValue),
+        dv(c.asymptoteValue - c.extremumValue),
+        flatBeyond(!(asym > ext)) {}
+  // Value (as Evaluate) and slope at |slip| = x >= 0.
+  inline void At(float x, float& value, float& slope) const {
+    if (x < ext) {
+      const float u = x * invExt;
+      value = x > 0.0f ? ev * u * (2.0f - u) : 0.0f;
+      slope = ev * 2.0f * (1.0f - u) * invExt;
+      return;
+    }
+    if (flatBeyond || x >= asym) {
+      value = av;
+      slope = 0.0f;
+      return;
+    }
+    const float u = (x - ext) * invSpan;
+    value = ev + dv * u * u * (3.0f - 2.0f * u);
+    slope = dv * 6.0f * u * (1.0f - u) * invSpan;
+  }
+  float SlopeAtZero() const { return ev * 2.0f * invExt; }
+  inline float ValueAt(float x) const {
+    if (x < ext) {
+      const float u = x * invExt;
+      return x > 0.0f ? ev * u * (2.0f - u) : 0.0f;
+    }
+    if (flatBeyond || x >= asym) return av;
+    const float u = (x - ext) * invSpan;
+    return ev + dv * u * u * (3.0f - 2.0f * u);
+  }
+};
 
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, std::max(c.extremumValue, c.asymptoteValue)); }
-
-float Sign(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 // Values handed in by game code, with anything non-finite read as `fallback`.
 float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -49,8 +79,8 @@ float Finite(float v, float fallback) { return std::isfinite(v) ? v : fallback; 
 // Relaxation length of the tyre deflection. At standstill the deflection is a spring of stiffness
 // peak force * curve slope / length against the wheel's share of the mass; the length is kept long
 // enough that this spring stays well inside what one physics step can integrate.
-float RelaxationLength(const WheelFrictionCurve& c, float g, float dt) {
-  const float perMass = std::max(0.0f, c.stiffness) * Slope(c, 0.0f) * g;  // spring / (mass share) * length
+float RelaxationLength(float stiffness, float slopeAtZero, float g, float dt) {
+  const float perMass = std::max(0.0f, stiffness) * slopeAtZero * g;  // spring / (mass share) * length
   const float wMax = 0.35f / std::max(dt, 1e-4f);
   return std::max(0.25f, perMass / (wMax * wMax));
 }
@@ -77,9 +107,10 @@ float RollingDamping(float torque, float omega, float radius) {
 // Spin after one implicit step: `num / den` without the brake; the brake removes up to `brake`
 // of spin but never turns the wheel the other way.
 float ApplyBrake(float num, float den, float brake) {
-  const float free = num / den;
-  if (brake <= 0.0f) return free;
-  const float db = brake / den;
+  if (brake <= 0.0f) return num / den;
+  const float inv = 1.0f / den;
+  const float free = num * inv;
+  const float db = brake * inv;
   if (free > db) return free - db;
   if (free < -db) return free + db;
   return 0.0f;
@@ -131,7 +162,13 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
   const Quaternion q = o->rotation();
   const Vector3 up = q * Vector3::up;
   const Vector3 top = o->TransformPoint(wc.center);  // wheel centre at full compression
-  const Vector3 wheelForward = q * (Quaternion::AngleAxis(Finite(wc.steerAngle, 0.0f), Vector3::up) * Vector3::forward);
+  // The steered heading in the object's frame changes only when the steering does (no sin/cos per step).
+  const float steer = Finite(wc.steerAngle, 0.0f);
+  if (!(steer == steerCached)) {
+    steerCached = steer;
+    steerForward = Quaternion::AngleAxis(steer, Vector3::up) * Vector3::forward;
+  }
+  const Vector3 wheelForward = q * steerForward;
 
   // The ray starts a radius above the top of travel so that a wheel pushed past its bump stop still
   // finds the ground; it reaches the tyre's lowest point at full extension.
@@ -140,8 +177,7 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
   const btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
   // Ignore the vehicle itself and every trigger.
   RayHitRecord ray;
-  const bool found = PhysicsRay::Closest(
-      w, from, to, [rb](const btCollisionObject* obj) { return obj != rb && obj->hasContactResponse(); }, nullptr, ray);
+  const bool found = PhysicsRay::ClosestSolidExcept(w, from, to, rb, ray);
   if (!found) {
     hit = {};
     load = 0.0f;
@@ -194,15 +230,18 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
   const WheelFrictionCurve& fc = wc.forwardFriction;
   const WheelFrictionCurve& sc = wc.sidewaysFriction;
   const float g = std::max(Physics::gravity().magnitude(), 1.0f);
-  const float lx = RelaxationLength(fc, g, dt);
-  const float ly = RelaxationLength(sc, g, dt);
+  const PreparedCurve fcp(fc), scp(sc);
+  const float slopeX0 = fcp.SlopeAtZero(), slopeY0 = scp.SlopeAtZero();
+  const float lx = RelaxationLength(fc.stiffness, slopeX0, g, dt);
+  const float ly = RelaxationLength(sc.stiffness, slopeY0, g, dt);
+  const float invLx = 1.0f / lx, invLy = 1.0f / ly;
   const float fxMax = std::max(0.0f, fc.stiffness) * load;
   const float fyMax = std::max(0.0f, sc.stiffness) * load;
   const float peakX = fxMax * Peak(fc);
   const float peakY = fyMax * Peak(sc);
   const float massShare = load / g;
-  const float cx0 = std::sqrt(std::max(0.0f, fxMax * Slope(fc, 0.0f) / lx * massShare));
-  const float cy0 = std::sqrt(std::max(0.0f, fyMax * Slope(sc, 0.0f) / ly * massShare));
+  const float cx0 = std::sqrt(std::max(0.0f, fxMax * slopeX0 * invLx * massShare));
+  const float cy0 = std::sqrt(std::max(0.0f, fyMax * slopeY0 * invLy * massShare));
 
   const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
   const float motor = b->kinematic ? 0.0f : Finite(wc.motorTorque, 0.0f);
@@ -217,32 +256,48 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
     omega = vx / r;
     deflectX = deflectY = 0.0f;
   } else {
+    // Everything that stays the same over the sub-steps, worked out once: the contact-patch velocity
+    // does not change within the step, only the deflections and the spin do.
+    const float invPeakY = peakY > 0.0f ? 1.0f / peakY : 0.0f;
+    const float dy = std::sqrt(vx * vx + vy * vy);
+    const float keepY = 1.0f / (1.0f + h * dy * invLy);  // lateral relaxation per sub-step
+    const float hvx = h * vx, hvy = h * vy;
+    const float dampY = cy0 * LowSpeedFade(dy) * vy;
+    const float hMotor = h * motor, hBrake = h * brake, hRolling = h * rolling, hr = h * r;
+    const float rollingFloor = kRollingFadeSpeed / r;
     float sumX = 0.0f, sumY = 0.0f;
     for (int k = 0; k < steps; ++k) {
       // Lateral deflection: relaxes towards ly * sin(slip angle) while moving, springs at rest.
-      const float dy = std::sqrt(vx * vx + vy * vy);
-      deflectY = (deflectY + h * vy) / (1.0f + h * dy / ly);
-      float fy = -Sign(deflectY) * fyMax * sc.Evaluate(deflectY / ly) - cy0 * LowSpeedFade(dy) * vy;
+      deflectY = (deflectY + hvy) * keepY;
+      // The curve's value is zero at zero deflection, so a sign copy stands in for -Sign(deflection).
+      float fy = std::copysign(fyMax * scp.ValueAt(std::fabs(deflectY) * invLy), -deflectY) - dampY;
       fy = std::clamp(fy, -peakY, peakY);
-      const float capX = peakY > 0.0f ? peakX * std::sqrt(std::max(0.0f, 1.0f - (fy / peakY) * (fy / peakY))) : peakX;
+      // The friction ellipse leaves this much of the forward force (squared: the root is only needed
+      // when the force meets it).
+      const float fyShare = fy * invPeakY;
+      const float capX2 = peakY > 0.0f ? peakX * peakX * std::max(0.0f, 1.0f - fyShare * fyShare) : peakX * peakX;
 
       // Longitudinal deflection and spin, solved together implicitly (the tyre is far stiffer than
       // the wheel's inertia can follow explicitly at this step length).
       const float dx = std::max(std::fabs(vx), std::fabs(omega * r));
-      const float relax = 1.0f + h * dx / lx;
-      const float a = h / relax;
-      const float eBase = (deflectX + h * vx) / relax;  // deflection after the step = eBase - a * r * omega'
-      const float curve = -Sign(deflectX) * fxMax * fc.Evaluate(deflectX / lx);
-      const float kc = std::max(0.0f, fxMax * Slope(fc, deflectX / lx) / lx);
+      const float invRelax = 1.0f / (1.0f + h * dx * invLx);
+      const float a = h * invRelax;
+      const float eBase = (deflectX + hvx) * invRelax;  // deflection after the step = eBase - a * r * omega'
+      float value, slope;
+      fcp.At(std::fabs(deflectX) * invLx, value, slope);
+      const float curve = std::copysign(fxMax * value, -deflectX);
+      const float kc = std::max(0.0f, fxMax * slope * invLx);
       const float cx = cx0 * LowSpeedFade(dx);
       const float fConst = curve - kc * (eBase - deflectX) - cx * vx;  // force = fConst + fSlope * omega'
       const float fSlope = kc * a * r + cx * r;
-      const float damp = h * RollingDamping(rolling, omega, r);
-      float newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fConst, inertia + damp + h * r * fSlope, h * brake);
+      const float damp = hRolling / std::max(std::fabs(omega), rollingFloor);
+      const float spin = inertia * omega + hMotor;
+      float newOmega = ApplyBrake(spin - hr * fConst, inertia + damp + hr * fSlope, hBrake);
       float fx = fConst + fSlope * newOmega;
-      if (std::fabs(fx) > capX) {
+      if (fx * fx > capX2) {
+        const float capX = std::sqrt(capX2);
         fx = std::clamp(fx, -capX, capX);
-        newOmega = ApplyBrake(inertia * omega + h * motor - h * r * fx, inertia + damp, h * brake);
+        newOmega = ApplyBrake(spin - hr * fx, inertia + damp, hBrake);
       }
       deflectX = eBase - a * r * newOmega;
       omega = newOmega;
@@ -309,7 +364,12 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
   position = o->TransformPoint(center) - (q * Vector3::up) * (d - c);
-  rotation = q * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(impl_->spinDegrees, Vector3::right);
+  // The steering part is kept for the angle it was made from: wheels are posed every frame.
+  if (!(steerAngle == impl_->poseSteerCached)) {
+    impl_->poseSteerCached = steerAngle;
+    impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);
+  }
+  rotation = q * impl_->poseSteer * Quaternion::AngleAxis(impl_->spinDegrees, Vector3::right);
 }
 
 float WheelCollider::sprungMass() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/WheelCollider.h"
@@ -31,6 +33,11 @@ struct WheelCollider::Impl {
   float deflectY = 0.0f;
   bool grounded = false;
   WheelHit hit;
+  // The steered heading in the object's frame for the steer angle it was made from.
+  float steerCached = std::numeric_limits<float>::quiet_NaN();
+  Vector3 steerForward{0, 0, 1};
+  float poseSteerCached = std::numeric_limits<float>::quiet_NaN();  // the same for the posed wheel
+  Quaternion poseSteer = Quaternion::identity;
 
   // One physics step: ray, suspension, tyre forces and spin. Forces go into the body's
   // accumulators, which the world applies before the Bullet step.

@@ -1,0 +1,233 @@
+// The rice and corn race scenes: what the race components find in them, and that the rival can
+// actually work its strip along the laid path.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "content/FieldPatches.h"
+#include "content/FieldTunables.h"
+#include "content/RaceScene.h"
+#include "content/TractorCatalog.h"
+#include "gameplay/AITractor.h"
+#include "gameplay/CornAiTractor.h"
+#include "gameplay/CornPlayer.h"
+#include "gameplay/GameKeys.h"
+#include "gameplay/Manager.h"
+#include "gameplay/PlayerTractor.h"
+#include "gameplay/WaypointsGroup.h"
+#include "gameplay/WaypointsTraveler.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/MeshFilter.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Slider.h"
+#include "test_support/HeadlessWorld.h"
+
+namespace {
+
+using engine::EventSystem;
+using engine::SceneObject;
+using game::RaceField;
+
+struct FieldCase {
+  RaceField field;
+  int scene;
+  int fields;  // the stored "fields" value that plays it
+  int playerTarget, rivalTarget, stages;
+  const char* playerTags[6];
+  const char* rivalTags[6];
+};
+
+const FieldCase kRice{RaceField::Rice, game::kRiceScene, 1, game::PlayerTractor::kTarget, game::AITractor::kTarget,
+                      game::kRiceStages,
+                      {"Hall", "water", "Seed", "Spray", "Cutting", nullptr},
+                      {"AIHall", "AIWater", "AISeed", "AISpray", "AICutting", nullptr}};
+const FieldCase kCorn{RaceField::Corn, game::kCornScene, 2, game::CornPlayer::kTarget, game::CornAiTractor::kTarget,
+                      game::kCornStages,
+                      {"Hall", "water", "Seed", "Spray", "Cutting", "Kayari"},
+                      {"Hall", "water", "Seed", "Spray", "Cutting", "Kayari"}};
+
+void LoadRace(test::HeadlessWorld& w, const FieldCase& c, int level) {
+  w.OpenStore();
+  game::SetKey(game::keys::fields, c.fields);
+  game::SetKey(c.field == RaceField::Rice ? game::keys::chonelevel : game::keys::cornlevel, level);
+  const RaceField field = c.field;
+  w.LoadScene(c.scene, [field] { game::BuildRaceScene(field); });
+  w.Step(2);
+}
+
+// The tags of the implements under a tractor (objects with a trigger box and a tag other than the default).
+std::multiset<std::string> ImplementTags(SceneObject* tractor) {
+  std::multiset<std::string> tags;
+  for (engine::BoxCollider* box : tractor->GetComponentsInChildren<engine::BoxCollider>(true)) {
+    SceneObject* o = box->sceneObject();
+    if (!box->isTrigger() || o->tag() == "Untagged" || o == tractor) continue;
+    tags.insert(o->tag());
+    // The tool effect is the implement's first child, off until a patch switches it on.
+    SceneObject* fx = o->GetChild(0);
+    EXPECT_NE(fx, nullptr) << o->name();
+    if (fx) {
+      EXPECT_FALSE(fx->activeSelf()) << o->name();
+    }
+  }
+  return tags;
+}
+
+class RaceScenes : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(RaceScenes, HoldWhatTheRaceComponentsReachAndCoverTheField) {
+  const FieldCase& c = GetParam();
+  test::HeadlessWorld w;
+  LoadRace(w, c, 0);
+  game::Manager* m = game::Manager::Instance.get();
+  ASSERT_NE(m, nullptr);
+
+  // Every object the controller reaches, named after its field.
+  const std::pair<const engine::Ref<SceneObject>*, const char*> refs[] = {
+      {&m->Positions, "Positions"}, {&m->Normallvl, "Normallvl"}, {&m->AiPlayer, "AiPlayer"},
+      {&m->Complete, "Complete"}, {&m->FailLevel, "FailLevel"}, {&m->DisplayP, "DisplayP"},
+      {&m->LoadingPanel, "LoadingPanel"}, {&m->PausePanel, "PausePanel"}, {&m->StartLoading, "StartLoading"},
+      {&m->VSp, "VSp"}, {&m->Rains, "Rains"}, {&m->mone, "mone"}, {&m->mtwo, "mtwo"}, {&m->mthree, "mthree"},
+      {&m->Stering, "Stering"}, {&m->Rightlft, "Rightlft"}, {&m->RainsBtn, "RainsBtn"}, {&m->DayBtn, "DayBtn"}};
+  for (const auto& [ref, name] : refs) {
+    ASSERT_TRUE(ref->exists()) << name;
+    EXPECT_EQ((*ref)->name(), name);
+  }
+  EXPECT_TRUE(m->ControlerBtn.exists());
+  ASSERT_TRUE(m->Progress.exists());
+  ASSERT_TRUE(m->AiProgress.exists());
+  EXPECT_GE(m->Progress->maxValue, float(c.playerTarget));
+  EXPECT_GE(m->AiProgress->maxValue, float(c.rivalTarget));
+  EXPECT_TRUE(m->pnametxt.exists() && m->Stagesin.exists() && m->NewMat);
+  EXPECT_EQ(m->skyboxes.size(), 2u);
+  EXPECT_EQ(m->ainame.size(), 9u);
+  // On a field's first level the intro is up and the rival waits.
+  EXPECT_TRUE(m->StartLoading->activeInHierarchy());
+  EXPECT_FALSE(m->AiPlayer->activeSelf());
+
+  // The race buttons, named after the operations they call.
+  for (const char* b : {"NextBtn", "RestartBtn", "HomeBtn", "PauseBtnFun", "ResumeBtn", "MusicControl", "RightLeftBtn",
+                        "StearingBtn", "WeatherControll0", "WeatherControll1", "PracticeModd", "Pagt/RestartBtn",
+                        "PlayAgian/RestartBtn"}) {
+    SceneObject* o = EventSystem::FindByPathIncludingInactive(b);
+    ASSERT_NE(o, nullptr) << b;
+    EXPECT_NE(o->GetComponent<engine::Button>(), nullptr) << b;
+  }
+
+  // Both grids reach their side's target; each patch is a trigger over its stages, stage 0 showing.
+  ASSERT_GE(static_cast<int>(m->PlyrFasl.size()), c.playerTarget);
+  ASSERT_GE(static_cast<int>(m->AiFasl.size()), c.rivalTarget);
+  for (const auto* list : {&m->PlyrFasl, &m->AiFasl})
+    for (const auto& p : *list) {
+      auto* box = p->GetComponent<engine::BoxCollider>();
+      ASSERT_TRUE(box && box->isTrigger()) << p->name();
+      ASSERT_EQ(static_cast<int>(p->childCount()), c.stages) << p->name();
+      for (int i = 0; i < c.stages; ++i)
+        EXPECT_EQ(p->GetChild(i)->activeSelf(), i == 0) << p->name() << " stage " << i;
+    }
+
+  // One player tractor per catalogue entry, only the stored one switched on.
+  const auto catalog = game::TractorCatalog::Instance();
+  ASSERT_TRUE(catalog);
+  ASSERT_EQ(m->TractorPly.size(), catalog->tractors().size());
+  int active = 0;
+  for (const auto& t : m->TractorPly) active += t->activeSelf() ? 1 : 0;
+  EXPECT_EQ(active, 1);
+
+  // The implements carry the tags of the field's tasks; the rice rival's are its own.
+  std::multiset<std::string> playerTags, rivalTags;
+  for (const char* tag : c.playerTags) if (tag) playerTags.insert(tag);
+  for (const char* tag : c.rivalTags) if (tag) rivalTags.insert(tag);
+  EXPECT_EQ(ImplementTags(m->TractorPly[0].get()), playerTags);
+  EXPECT_EQ(ImplementTags(m->AiPlayer.get()), rivalTags);
+
+  // The rival's paths: two on rice (the watering level's and the rest), one on corn.
+  auto* traveler = m->AiPlayer->GetComponent<game::WaypointsTraveler>();
+  ASSERT_NE(traveler, nullptr);
+  EXPECT_EQ(traveler->Waypoints.size(), c.field == RaceField::Rice ? 2u : 1u);
+
+  // Every path's lawnmower passes run over the centre of every rival patch, so none is left over.
+  for (const auto& group : traveler->Waypoints) {
+    ASSERT_TRUE(group.exists());
+    auto& wps = group->GetWaypointChildren();
+    ASSERT_GE(wps.size(), 2u);
+    for (const auto& p : m->AiFasl) {
+      const engine::Vector3 at = p->position();
+      float best = 1e9f;
+      for (std::size_t i = 0; i + 1 < wps.size(); ++i) {
+        const engine::Vector3 a = wps[i]->GetPosition(), b = wps[i + 1]->GetPosition();
+        const engine::Vector3 ab(b.x - a.x, 0, b.z - a.z), ap(at.x - a.x, 0, at.z - a.z);
+        const float len2 = ab.x * ab.x + ab.z * ab.z;
+        const float t = len2 > 0 ? std::fmax(0.0f, std::fmin(1.0f, (ap.x * ab.x + ap.z * ab.z) / len2)) : 0.0f;
+        const float dx = ap.x - ab.x * t, dz = ap.z - ab.z * t;
+        best = std::fmin(best, std::sqrt(dx * dx + dz * dz));
+      }
+      EXPECT_LT(best, 0.5f) << group->sceneObject()->name() << " misses " << p->name();
+    }
+  }
+
+  // Hundreds of patches share a handful of meshes and materials, so they draw in a few instanced batches.
+  std::set<std::pair<const void*, const void*>> looks;
+  int renderers = 0;
+  for (const auto& p : m->PlyrFasl)
+    for (auto* r : p->GetComponentsInChildren<engine::MeshRenderer>(true)) {
+      looks.insert({r->sceneObject()->GetComponent<engine::MeshFilter>()->mesh().get(), r->material().get()});
+      ++renderers;
+    }
+  EXPECT_GT(renderers, 1000);
+  EXPECT_LE(looks.size(), 12u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, RaceScenes, ::testing::Values(kRice, kCorn),
+                         [](const auto& info) { return info.param.field == RaceField::Rice ? "Rice" : "Corn"; });
+
+// Driven by its path, the rival's implement works its patches once the versus panel closes.
+TEST(RaceScenePlay, RivalWorksItsStripAfterTheOpening) {
+  test::HeadlessWorld w;
+  engine::PhysicsWorld physics{w.world()};  // the triggers need the game's physics
+  LoadRace(w, kRice, 1);  // a later level: the rival starts 6 s in, on the watering path
+  game::Manager* m = game::Manager::Instance.get();
+  ASSERT_NE(m, nullptr);
+  w.StepSeconds(5.0);
+  EXPECT_FALSE(m->AiPlayer->activeSelf());
+  EXPECT_EQ(m->AiProgress->value(), 0.0f);
+  w.StepSeconds(15.0);
+  EXPECT_TRUE(m->AiPlayer->activeSelf());
+  EXPECT_GE(m->AiProgress->value(), 5.0f);
+  EXPECT_EQ(m->Progress->value(), 0.0f) << "the rival's AI tags never reach the player's patches";
+}
+
+TEST(FieldTunables, RefusesLayoutsThatBreakTheField) {
+  const struct {
+    const char* json;
+    bool ok;
+  } cases[] = {
+      {R"({"rice": {"columns": 16, "rows": 14, "rivalSpeed": [1, 2, 3, 4, 5]}})", true},
+      {R"({"rice": {"columns": 0}})", false},
+      {R"({"rice": {"spacing": 1.0, "patchSize": 1.5}})", false},  // patches would overlap
+      {R"({"rice": {"rivalSpeed": []}})", false},
+      {R"({"rice": {"rivalSpeed": [2, -1]}})", false},
+      {R"({"corn": {}})", false},  // no rice entry
+      {R"({"rice": )", false},
+  };
+  for (const auto& c : cases) {
+    const auto t = game::FieldTunables::Parse(c.json, RaceField::Rice, "fields.json");
+    EXPECT_EQ(t.has_value(), c.ok) << c.json;
+  }
+  const auto t = game::FieldTunables::Parse(cases[0].json, RaceField::Rice, "fields.json");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->patchCount(), 16 * 14);
+  EXPECT_EQ(t->RivalSpeed(2), 3.0f);
+  EXPECT_EQ(t->RivalSpeed(9), 5.0f);  // past the list: the last level's
+  // The shipped file gives both fields grids of at least both sides' targets.
+  EXPECT_GE(game::FieldTunables::Load(RaceField::Rice).patchCount(), game::AITractor::kTarget);
+  EXPECT_GE(game::FieldTunables::Load(RaceField::Corn).patchCount(), game::CornAiTractor::kTarget);
+}
+
+}  // namespace
