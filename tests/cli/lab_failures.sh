@@ -33,6 +33,8 @@ expect 2 --inputs "$tmp/nan_first.csv" --trace "$tmp/t.csv"
 expect 2 --keys "$tmp/unknown_action.csv" --trace "$tmp/t.csv"
 expect 2 --keys "$tmp/unsorted_keys.csv" --trace "$tmp/t.csv"
 expect_error "unsorted_keys.csv:3: times must not go backwards"
+expect 2 --ground Lava --trace "$tmp/t.csv"
+expect_error 'no ground named "Lava"'
 expect 2 --inputs "$tmp/far_time.csv" --trace "$tmp/t.csv"
 expect_error "far_time.csv:2: time beyond 3600 s"
 expect 2 --inputs "$tmp" --trace "$tmp/t.csv"

@@ -1,6 +1,7 @@
 #include "platform/core/World.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/core/Time.h"
 
@@ -47,11 +48,19 @@ ActivationBatch::~ActivationBatch() {
 
 void World::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  // Sync every root touched (its whole tree), in creation order.
+  // Sync every root touched (its whole tree) once, in the order they were first touched: a scene
+  // built in one batch touches its root once per component.
   auto touched = std::move(batchTouched_);
   batchTouched_.clear();
+  std::unordered_set<const SceneObject*> seen;
+  seen.reserve(touched.size());
   for (auto& r : touched)
-    if (r.exists()) Sync(r.get());
+    if (r.exists() && seen.insert(r.get()).second) Sync(r.get());
+}
+
+void World::TouchInBatch(SceneObject* root) {
+  if (!batchTouched_.empty() && batchTouched_.back().get() == root) return;
+  batchTouched_.emplace_back(root);
 }
 
 void World::RegisterComponent(Component* c) {
@@ -80,7 +89,7 @@ void World::SyncComponent(Component* c) {
   if (c->destroyed_) return;
   SceneObject* o = c->sceneObject();
   if (batching()) {
-    batchTouched_.push_back(o->root());
+    TouchInBatch(o->root());
     return;
   }
   if (!o->activeInHierarchy()) {
@@ -115,7 +124,7 @@ void World::SyncComponent(Component* c) {
 void World::Sync(SceneObject* obj) {
   if (!obj || !obj->alive()) return;
   if (batching()) {
-    batchTouched_.push_back(obj->root());
+    TouchInBatch(obj->root());
     return;
   }
   Ref<SceneObject> keep(obj);

@@ -128,6 +128,7 @@ class World {
   template <class F>
   void ForEachRunning(int hook, unsigned char bit, F&& call);
   void Unlist(Component* c);
+  void TouchInBatch(SceneObject* root);  // note a root to sync when the batch ends
   void ResumeRoutines(WaitKind kind);
   void Resume(RoutineEntry& e);
   void Finish(RoutineEntry& e);
