@@ -29,6 +29,7 @@
 #include "platform/render/Camera.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/WheelCollider.h"
+#include "vehicle/FieldTable.h"
 #include "vehicle/TractorController.h"
 #include "vehicle/VMX_GroundMaterials.h"
 #include "vehicle/VMX_Inputs.h"
@@ -44,26 +45,81 @@ namespace {
 
 using engine::Vector3;
 
+// One physics step of the run. The fields named as the controller names its own are copied through
+// its field table; the rest are measured here.
 struct TraceRow {
   double t;
   float speed, engineRPM;
   int currentGear, direction;
   bool NGear, changingGear;
-  float clutch, throttle, brake, steer, handbrake, steerAngle, wheelSteer;
+  float clutchInput, throttleInput, brakeInput, steerInput, handbrakeInput, steerAngle;
+  float wheelSteerAngle;  // the front-left wheel's own steer angle
   bool ABSAct, TCSAct, ESPAct, isGrounded;
-  Vector3 pos;
-  float yaw;
+  float x, y, z, yaw;
   float brakeSlip;  // the largest forward slip of the grounded wheels: 1 is a locked wheel sliding
   // with --camera
   int cameraMode;
-  Vector3 cam;
-  float camYaw, camPitch, fov, TPSDistance, TPSHeight;
+  float camX, camY, camZ, camYaw, camPitch, fov, TPSDistance, TPSHeight;
+
+  Vector3 pos() const { return {x, y, z}; }
 };
 
-const char* kHeader =
-    "t,speed,engineRPM,currentGear,direction,NGear,changingGear,clutchInput,throttleInput,brakeInput,steerInput,"
-    "handbrakeInput,steerAngle,wheelSteerAngle,ABSAct,TCSAct,ESPAct,isGrounded,x,y,z,yaw";
-const char* kCameraHeader = ",cameraMode,camX,camY,camZ,camYaw,camPitch,fov,TPSDistance,TPSHeight";
+// The trace file's columns, in file order: name (the header), field, decimals (-1: a whole number or
+// a flag). The camera columns come last and only with --camera.
+struct TraceColumn {
+  game::Field<TraceRow> field;
+  int decimals;
+  bool camera;
+};
+
+template <class T>
+constexpr TraceColumn Column(std::string_view name, T TraceRow::*member, std::string_view unit, int decimals,
+                             bool camera = false) {
+  return {game::Num(name, member, unit), decimals, camera};
+}
+
+constexpr TraceColumn kTraceColumns[] = {
+    Column("t", &TraceRow::t, "s", 3),
+    Column("speed", &TraceRow::speed, "km/h", 3),
+    Column("engineRPM", &TraceRow::engineRPM, "rpm", 1),
+    Column("currentGear", &TraceRow::currentGear, "", -1),
+    Column("direction", &TraceRow::direction, "", -1),
+    Column("NGear", &TraceRow::NGear, "", -1),
+    Column("changingGear", &TraceRow::changingGear, "", -1),
+    Column("clutchInput", &TraceRow::clutchInput, "", 3),
+    Column("throttleInput", &TraceRow::throttleInput, "", 3),
+    Column("brakeInput", &TraceRow::brakeInput, "", 3),
+    Column("steerInput", &TraceRow::steerInput, "", 3),
+    Column("handbrakeInput", &TraceRow::handbrakeInput, "", 3),
+    Column("steerAngle", &TraceRow::steerAngle, "deg", 3),
+    Column("wheelSteerAngle", &TraceRow::wheelSteerAngle, "deg", 3),
+    Column("ABSAct", &TraceRow::ABSAct, "", -1),
+    Column("TCSAct", &TraceRow::TCSAct, "", -1),
+    Column("ESPAct", &TraceRow::ESPAct, "", -1),
+    Column("isGrounded", &TraceRow::isGrounded, "", -1),
+    Column("x", &TraceRow::x, "m", 4),
+    Column("y", &TraceRow::y, "m", 4),
+    Column("z", &TraceRow::z, "m", 4),
+    Column("yaw", &TraceRow::yaw, "deg", 3),
+    Column("cameraMode", &TraceRow::cameraMode, "", -1, true),
+    Column("camX", &TraceRow::camX, "m", 4, true),
+    Column("camY", &TraceRow::camY, "m", 4, true),
+    Column("camZ", &TraceRow::camZ, "m", 4, true),
+    Column("camYaw", &TraceRow::camYaw, "deg", 3, true),
+    Column("camPitch", &TraceRow::camPitch, "deg", 3, true),
+    Column("fov", &TraceRow::fov, "deg", 3, true),
+    Column("TPSDistance", &TraceRow::TPSDistance, "m", 4, true),
+    Column("TPSHeight", &TraceRow::TPSHeight, "m", 4, true),
+};
+
+game::FieldTable<TraceRow> TraceFields() {
+  static const std::vector<game::Field<TraceRow>> fields = [] {
+    std::vector<game::Field<TraceRow>> out;
+    for (const TraceColumn& c : kTraceColumns) out.push_back(c.field);
+    return out;
+  }();
+  return fields;
+}
 
 // Takes one row after every physics step, once the bodies have moved.
 class LabTracer : public engine::EngineSystem {
@@ -74,27 +130,16 @@ class LabTracer : public engine::EngineSystem {
   void PhysicsCallbacks() override {
     game::TractorController* c = car_.get();
     if (!c) return;
+    static const auto fromController = game::LinkByName(game::TractorController::Fields(), TraceFields());
     TraceRow r{};
+    game::CopyFields(fromController, *c, r);
     r.t = engine::Time::fixedTime + engine::Time::fixedDeltaTime - origin_;
-    r.speed = c->speed;
-    r.engineRPM = c->engineRPM;
-    r.currentGear = c->currentGear;
-    r.direction = c->direction;
-    r.NGear = c->NGear;
-    r.changingGear = c->changingGear;
-    r.clutch = c->clutchInput;
-    r.throttle = c->throttleInput;
-    r.brake = c->brakeInput;
-    r.steer = c->steerInput;
-    r.handbrake = c->handbrakeInput;
-    r.steerAngle = c->steerAngle;
     if (auto* fl = c->FrontLeftWheelCollider.get())
-      if (auto* wc = fl->WheelCollider()) r.wheelSteer = wc->steerAngle;
-    r.ABSAct = c->ABSAct;
-    r.TCSAct = c->TCSAct;
-    r.ESPAct = c->ESPAct;
-    r.isGrounded = c->isGrounded;
-    r.pos = c->sceneObject()->position();
+      if (auto* wc = fl->WheelCollider()) r.wheelSteerAngle = wc->steerAngle;
+    const Vector3 at = c->sceneObject()->position();
+    r.x = at.x;
+    r.y = at.y;
+    r.z = at.z;
     r.yaw = c->sceneObject()->eulerAngles().y;
     for (game::Wheel_Colliders* w : c->AllWheelColliders())
       if (w->isGrounded) r.brakeSlip = std::max(r.brakeSlip, w->wheelHit.forwardSlip);
@@ -103,7 +148,10 @@ class LabTracer : public engine::EngineSystem {
       r.TPSDistance = cam->TPSDistance;
       r.TPSHeight = cam->TPSHeight;
       if (engine::Camera* view = cam->actualCamera.get()) {
-        r.cam = view->sceneObject()->position();
+        const Vector3 camAt = view->sceneObject()->position();
+        r.camX = camAt.x;
+        r.camY = camAt.y;
+        r.camZ = camAt.z;
         const Vector3 e = view->sceneObject()->eulerAngles();
         r.camYaw = e.y;
         r.camPitch = e.x > 180.0f ? e.x - 360.0f : e.x;
@@ -123,21 +171,27 @@ class LabTracer : public engine::EngineSystem {
 bool WriteTrace(const std::string& file, const std::vector<TraceRow>& rows, bool camera) {
   std::ofstream out(file, std::ios::trunc);
   if (!out) return false;
-  out << kHeader << (camera ? kCameraHeader : "") << "\n";
-  char buf[512];
+  std::string line;
+  for (const TraceColumn& c : kTraceColumns) {
+    if (c.camera && !camera) continue;
+    if (!line.empty()) line += ',';
+    line += c.field.name;
+  }
+  out << line << "\n";
+  char buf[64];
   for (const auto& r : rows) {
-    std::snprintf(buf, sizeof buf,
-                  "%.3f,%.3f,%.1f,%d,%d,%d,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%d,%d,%.4f,%.4f,%.4f,%.3f\n", r.t,
-                  r.speed, r.engineRPM, r.currentGear, r.direction, r.NGear, r.changingGear, r.clutch, r.throttle,
-                  r.brake, r.steer, r.handbrake, r.steerAngle, r.wheelSteer, r.ABSAct, r.TCSAct, r.ESPAct,
-                  r.isGrounded, r.pos.x, r.pos.y, r.pos.z, r.yaw);
-    std::string line = buf;
-    if (camera) {
-      std::snprintf(buf, sizeof buf, ",%d,%.4f,%.4f,%.4f,%.3f,%.3f,%.3f,%.4f,%.4f\n", r.cameraMode, r.cam.x, r.cam.y,
-                    r.cam.z, r.camYaw, r.camPitch, r.fov, r.TPSDistance, r.TPSHeight);
-      line.pop_back();
+    line.clear();
+    for (const TraceColumn& c : kTraceColumns) {
+      if (c.camera && !camera) continue;
+      const double v = c.field.Get(r);
+      if (c.decimals < 0)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
+      else
+        std::snprintf(buf, sizeof buf, "%.*f", c.decimals, v);
+      if (!line.empty()) line += ',';
       line += buf;
     }
+    line += '\n';
     out << line;
   }
   out.close();  // the last block is written here: a full disk shows up now
@@ -149,11 +203,11 @@ double FitCircleRadius(const std::vector<TraceRow>& rows, std::size_t from) {
   const std::size_t n = rows.size() - from;
   if (n < 20) return -1;
   double mx = 0, mz = 0;
-  for (std::size_t i = from; i < rows.size(); ++i) mx += rows[i].pos.x, mz += rows[i].pos.z;
+  for (std::size_t i = from; i < rows.size(); ++i) mx += rows[i].x, mz += rows[i].z;
   mx /= n, mz /= n;
   double suu = 0, svv = 0, suv = 0, suuu = 0, svvv = 0, suvv = 0, svuu = 0;
   for (std::size_t i = from; i < rows.size(); ++i) {
-    const double u = rows[i].pos.x - mx, v = rows[i].pos.z - mz;
+    const double u = rows[i].x - mx, v = rows[i].z - mz;
     suu += u * u, svv += v * v, suv += u * v;
     suuu += u * u * u, svvv += v * v * v, suvv += u * v * v, svuu += v * u * u;
   }
@@ -177,10 +231,10 @@ void PrintSummary(const std::vector<TraceRow>& rows) {
   std::printf("lab: top speed %.1f km/h, reached 98%% of it after %.1f s\n", top, tTop);
   // Braking: from the first firm brake press while moving forward, until standstill.
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].brake > 0.5f && rows[i].speed > 2.0f && rows[i].direction >= 0) {
+    if (rows[i].brakeInput > 0.5f && rows[i].speed > 2.0f && rows[i].direction >= 0) {
       std::size_t j = i;
       while (j + 1 < rows.size() && rows[j].speed > 0.5f) ++j;
-      const Vector3 d = rows[j].pos - rows[i].pos;
+      const Vector3 d = rows[j].pos() - rows[i].pos();
       float slip = 0;
       for (std::size_t k = i; k <= j; ++k) slip = std::max(slip, rows[k].brakeSlip);
       std::printf("lab: braking from %.1f km/h stopped in %.1f m and %.1f s, largest wheel slip %.2f\n", rows[i].speed,
@@ -190,8 +244,8 @@ void PrintSummary(const std::vector<TraceRow>& rows) {
   }
   // Turning: the last stretch with the steering held at one value.
   std::size_t from = rows.size();
-  const float steer = rows.back().steer;
-  while (from > 0 && std::fabs(rows[from - 1].steer - steer) < 0.02f && std::fabs(steer) > 0.3f) --from;
+  const float steer = rows.back().steerInput;
+  while (from > 0 && std::fabs(rows[from - 1].steerInput - steer) < 0.02f && std::fabs(steer) > 0.3f) --from;
   // Skip the first second of the stretch, while the turn builds up.
   const std::size_t settle = static_cast<std::size_t>(1.0 / engine::Time::fixedDeltaTime);
   if (rows.size() - from > settle * 3) {
@@ -211,9 +265,9 @@ bool WritePlot(const std::string& file, const std::string& title, const std::vec
     speed.values.push_back(r.speed);
     rpm.values.push_back(r.engineRPM);
     gear.values.push_back(r.direction < 0 ? -1 : (r.NGear ? 0 : r.currentGear + 1));
-    throttle.values.push_back(r.throttle);
-    brake.values.push_back(r.brake);
-    steer.values.push_back(r.steer);
+    throttle.values.push_back(r.throttleInput);
+    brake.values.push_back(r.brakeInput);
+    steer.values.push_back(r.steerInput);
   }
   plot.panels = {{"Speed", "km/h", {speed}},
                  {"Engine", "rpm", {rpm}},

@@ -17,12 +17,12 @@ namespace game {
 // One terrain as the wheels' ground lookup sees it: the terrain, its data, the surface material of
 // its collider (matched against the terrain entries of the ground materials) and its weight-map size.
 struct IndexedTerrain {
-  engine::Terrain* terrain = nullptr;
-  std::shared_ptr<engine::TerrainData> terrainData;
-  engine::PhysicMaterialRef terrainCollider;
-  int alphamapWidth = 0;
-  int alphamapHeight = 0;
-  int numTextures = 0;
+  engine::Terrain* terrain = nullptr;                ///< the terrain itself (not owned)
+  std::shared_ptr<engine::TerrainData> terrainData;  ///< its height and weight maps
+  engine::PhysicMaterialRef terrainCollider;         ///< surface material of its collider
+  int alphamapWidth = 0;                             ///< weight-map width (texels)
+  int alphamapHeight = 0;                            ///< weight-map height (texels)
+  int numTextures = 0;                               ///< texture layers in the weight map
 };
 
 // Where the wheels find the scene's terrains. The scene manager indexes the terrains once per scene

@@ -101,7 +101,8 @@ void TractorController::Awake() {
   else
     engineInertia = Mathf::Clamp(engineInertia, 0.02f, 0.4f);
 
-  // The torque curve is kept as authored until one of its inputs changes.
+  // The torque curve is kept as authored until one of its inputs changes (and, with auto-generation
+  // off, for good).
   if (engineTorqueCurve.length() == 0) ReCreateEngineTorqueCurve();
   oldEngineTorque = maxEngineTorque;
   oldMaxTorqueAtRPM = maxEngineTorqueAtRPM;
@@ -188,8 +189,15 @@ engine::Routine TractorController::StartEngineDelayed() {
   if (engineRunning) co_return;
   VMX_Settings* settings = VMX_Settings::Instance();
   engineStartSound = engine::Ref<engine::AudioSource>(
-      NewAudioSource(settings ? settings->audioMixer : nullptr, sceneObject(), engineSoundPosition,
-                     "Engine Start AudioSource", 1.0f, 10.0f, 1.0f, engineStartClip, false, true, true));
+      NewAudioSource(sceneObject(), {.audioMixer = settings ? settings->audioMixer : nullptr,
+                                     .localPosition = engineSoundPosition,
+                                     .audioName = "Engine Start AudioSource",
+                                     .minDistance = 1.0f,
+                                     .maxDistance = 10.0f,
+                                     .volume = 1.0f,
+                                     .audioClip = engineStartClip,
+                                     .playNow = true,
+                                     .destroyAfterFinished = true}));
   co_await engine::WaitForSeconds{1.0f};
   engineRunning = true;
   fuelInput = 1.0f;
@@ -229,9 +237,9 @@ void TractorController::FixedUpdate() {
   COMShift();
   speed = rb->velocity().magnitude() * 3.6f;
 
-  if ((autoGenerateEngineRPMCurve && maxEngineTorque != oldEngineTorque) || maxEngineTorqueAtRPM != oldMaxTorqueAtRPM ||
-      minEngineRPM != oldMinEngineRPM || maxEngineRPM != oldMaxEngineRPM)
-    ReCreateEngineTorqueCurve();
+  // The switch guards the whole key, not just the torque: with auto-generation off the curve is the
+  // designer's own, and moving the idle speed or the red line must not overwrite it with ours.
+  if (autoGenerateEngineRPMCurve && TorqueCurveKey() != BuiltTorqueCurveKey()) ReCreateEngineTorqueCurve();
 
   if (gears.empty()) {
     engine::Log::Info("Gear can not be 0! Recreating gears...");

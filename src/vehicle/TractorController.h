@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/Vector3.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Prefab.h"
+#include "vehicle/FieldTable.h"
 #include "vehicle/Gear.h"
 #include "vehicle/VMX_Core.h"
 #include "vehicle/VMX_Inputs.h"
@@ -60,199 +62,211 @@ class TractorController : public VMX_Core {
   TractorController();
   ~TractorController() override;
 
+  // Each section lists the tuning first (editor-set, read by the passes) and then the state the
+  // passes write. Units as the vehicle code uses them: km/h, rpm, N·m, N, degrees, metres, seconds.
+
   // --- control flags --------------------------------------------------------------------------
-  bool canControl = true;
-  bool isGrounded = false;
-  bool overrideBehavior = false;
-  bool overrideInputs = false;
-  bool externalController = false;
+  bool canControl = true;           ///< the driver (or the input manager) drives this vehicle
+  bool overrideBehavior = false;    ///< this vehicle ignores the behaviour presets
+  bool overrideInputs = false;      ///< `inputs` comes from another component, not the input manager
+  bool externalController = false;  ///< game code writes the working inputs itself (rival, replay)
+  bool isGrounded = false;          ///< state: any wheel touches ground, each physics step
 
   // --- wheels and models ----------------------------------------------------------------------
-  engine::Ref<engine::SceneObject> FrontLeftWheelTransform, FrontRightWheelTransform;
-  engine::Ref<engine::SceneObject> RearLeftWheelTransform, RearRightWheelTransform;
-  std::vector<engine::Ref<engine::SceneObject>> ExtraRearWheelsTransform;
-  engine::Ref<Wheel_Colliders> FrontLeftWheelCollider, FrontRightWheelCollider;
-  engine::Ref<Wheel_Colliders> RearLeftWheelCollider, RearRightWheelCollider;
-  std::vector<engine::Ref<Wheel_Colliders>> ExtraRearWheelsCollider;
-  bool hasExtraWheels = false;
-  bool overrideAllWheels = false;
-  int poweredWheels = 0;
-  WheelType wheelTypeChoise = WheelType::RWD;
+  engine::Ref<engine::SceneObject> FrontLeftWheelTransform, FrontRightWheelTransform;  ///< visible wheel models
+  engine::Ref<engine::SceneObject> RearLeftWheelTransform, RearRightWheelTransform;    ///< visible wheel models
+  std::vector<engine::Ref<engine::SceneObject>> ExtraRearWheelsTransform;  ///< models of extra rear axles
+  engine::Ref<Wheel_Colliders> FrontLeftWheelCollider, FrontRightWheelCollider;  ///< the four wheels
+  engine::Ref<Wheel_Colliders> RearLeftWheelCollider, RearRightWheelCollider;    ///< the four wheels
+  std::vector<engine::Ref<Wheel_Colliders>> ExtraRearWheelsCollider;  ///< parallel to ExtraRearWheelsTransform
+  bool hasExtraWheels = false;                 ///< extra rear axles are fitted
+  bool overrideAllWheels = false;              ///< wheels keep their authored power, steer and brake roles
+  WheelType wheelTypeChoise = WheelType::RWD;  ///< drive layout the wheels take their roles from
+  int poweredWheels = 0;                       ///< state: wheels with canPower, each physics step
 
   // Every wheel below the vehicle (inactive ones too), gathered on first use; destroyed ones drop out.
   const std::vector<Wheel_Colliders*>& AllWheelColliders();
   const std::vector<VMX_Light*>& AllLights();
 
   // --- steering -------------------------------------------------------------------------------
-  engine::Ref<engine::SceneObject> SteeringWheel;
-  engine::Quaternion orgSteeringWheelRot = engine::Quaternion::identity;
-  SteeringWheelRotateAround steeringWheelRotateAround = SteeringWheelRotateAround::ZAxis;
-  float steeringWheelAngleMultiplier = 11.0f;
-  SteeringType steeringType = SteeringType::Curve;
-  std::shared_ptr<engine::AnimationCurve> steerAngleCurve;  // shared with the preset that set it
-  float steerAngle = 40.0f;
-  float orgSteerAngle = 0.0f;
-  float highspeedsteerAngle = 5.0f;
-  float highspeedsteerAngleAtspeed = 120.0f;
-  bool useSteeringLimiter = true;
-  bool useCounterSteering = true;
-  bool useSteeringSensitivity = true;
-  float counterSteeringFactor = 0.5f;
-  float steeringSensitivityFactor = 1.0f;
-  float oldSteeringInput = 0.0f;
-  float steeringDifference = 0.0f;
+  engine::Ref<engine::SceneObject> SteeringWheel;  ///< the cab's steering-wheel model, optional
+  SteeringWheelRotateAround steeringWheelRotateAround = SteeringWheelRotateAround::ZAxis;  ///< its spin axis
+  float steeringWheelAngleMultiplier = 11.0f;  ///< wheel-model turn per degree of steer lock, 0..50
+  SteeringType steeringType = SteeringType::Curve;           ///< how the steer lock follows speed
+  // Steer lock (deg) over speed (km/h); shared with the preset that set it.
+  std::shared_ptr<engine::AnimationCurve> steerAngleCurve;
+  float highspeedsteerAngle = 5.0f;            ///< steer lock reached at highspeedsteerAngleAtspeed (deg), 0..90
+  float highspeedsteerAngleAtspeed = 120.0f;   ///< speed of that lock (km/h), 0..500
+  bool useSteeringLimiter = true;              ///< steer input held in while the wheels slide sideways
+  bool useCounterSteering = true;              ///< the rear wheels' slide adds a counter-steer
+  bool useSteeringSensitivity = true;          ///< steer input follows the driver at a limited rate
+  float counterSteeringFactor = 0.5f;          ///< counter-steer share of the drift angle, 0..1
+  float steeringSensitivityFactor = 1.0f;      ///< scale of that rate (5..10 per s at 1), 0..1
+  float oldSteeringInput = 0.0f;               ///< held, not used
+  float steeringDifference = 0.0f;             ///< held, not used
+  float steerAngle = 40.0f;                    ///< state: steer lock at this speed (deg), 0..90; authored: at rest
+  float orgSteerAngle = 0.0f;                  ///< state: steerAngle as authored, kept on creation (deg)
+  engine::Quaternion orgSteeringWheelRot = engine::Quaternion::identity;  ///< state: wheel model's rest rotation
 
   // --- body -----------------------------------------------------------------------------------
   engine::Rigidbody* Rigid();
-  engine::Ref<engine::SceneObject> COM;
-  COMAssisterTypes COMAssister = COMAssisterTypes::Off;
-  float antiRollFrontHorizontal = 1000.0f;
-  float antiRollRearHorizontal = 1000.0f;
-  float antiRollVertical = 0.0f;
-  float brakeTorque = 2000.0f;
-  float downForce = 25.0f;
-  float speed = 0.0f;
-  float maxspeed = 240.0f;
-  float resetTime = 0.0f;
+  engine::Ref<engine::SceneObject> COM;              ///< centre-of-mass marker, a child of the vehicle
+  COMAssisterTypes COMAssister = COMAssisterTypes::Off;  ///< centre-of-mass shift with yaw rate
+  float antiRollFrontHorizontal = 1000.0f;           ///< front anti-roll stiffness (N per unit travel), 0..100000
+  float antiRollRearHorizontal = 1000.0f;            ///< rear anti-roll stiffness (N per unit travel), 0..100000
+  float antiRollVertical = 0.0f;                     ///< anti-pitch stiffness (N per unit travel), 0..100000
+  float brakeTorque = 2000.0f;                       ///< full brake torque per wheel (N·m), 0..50000
+  float downForce = 25.0f;                           ///< downforce per forward speed (N per m/s), 0..1000
+  float maxspeed = 240.0f;                           ///< top speed the gear table is built for (km/h), 1..500
+  float speed = 0.0f;                                ///< state: body speed (km/h), >= 0
+  float resetTime = 0.0f;                            ///< state: time spent overturned at rest (s), 0..3
 
   // --- engine ---------------------------------------------------------------------------------
-  engine::AnimationCurve engineTorqueCurve;
-  bool autoGenerateEngineRPMCurve = true;
-  float maxEngineTorque = 300.0f;
-  float maxEngineTorqueAtRPM = 5500.0f;
-  float minEngineRPM = 800.0f;
-  float maxEngineRPM = 7000.0f;
-  float engineRPM = 0.0f;
-  float engineRPMRaw = 0.0f;
-  float engineInertia = 0.15f;
-  bool useRevLimiter = true;
-  bool useExhaustFlame = true;
-  bool RunEngineAtAwake = true;
-  bool engineRunning = false;
-  float oldEngineTorque = 0.0f;
-  float oldMaxTorqueAtRPM = 0.0f;
-  float oldMinEngineRPM = 0.0f;
-  float oldMaxEngineRPM = 0.0f;
+  engine::AnimationCurve engineTorqueCurve;  ///< torque (N·m) over engine speed (rpm)
+  bool autoGenerateEngineRPMCurve = true;    ///< the torque curve follows the four values below
+  float maxEngineTorque = 300.0f;            ///< peak torque (N·m), 0..5000
+  float maxEngineTorqueAtRPM = 5500.0f;      ///< engine speed of the peak (rpm), 0..20000
+  float minEngineRPM = 800.0f;               ///< idle speed (rpm), 0..20000
+  float maxEngineRPM = 7000.0f;              ///< red line (rpm), 0..20000
+  float engineInertia = 0.15f;               ///< how slowly the engine speed follows its target, 0.02..0.4
+  bool useRevLimiter = true;                 ///< the throttle is cut at the red line
+  bool useExhaustFlame = true;               ///< the exhaust shows flames on a cut
+  bool RunEngineAtAwake = true;              ///< the engine runs from creation
+  float engineRPM = 0.0f;                    ///< state: engine speed as shown and heard (rpm)
+  float engineRPMRaw = 0.0f;                 ///< state: engine speed before smoothing (rpm)
+  bool engineRunning = false;                ///< state: the engine runs
+  // The values the torque curve was last built from, one key compared as a whole each step.
+  float oldEngineTorque = 0.0f;    ///< state: maxEngineTorque of the last build (N·m)
+  float oldMaxTorqueAtRPM = 0.0f;  ///< state: maxEngineTorqueAtRPM of the last build (rpm)
+  float oldMinEngineRPM = 0.0f;    ///< state: minEngineRPM of the last build (rpm)
+  float oldMaxEngineRPM = 0.0f;    ///< state: maxEngineRPM of the last build (rpm)
 
   // --- fuel and heat --------------------------------------------------------------------------
-  bool useFuelConsumption = false;
-  float fuelTankCapacity = 62.0f;
-  float fuelTank = 62.0f;
-  float fuelConsumptionRate = 0.1f;
-  bool useEngineHeat = false;
-  float engineHeat = 15.0f;
-  float engineCoolingWaterThreshold = 90.0f;
-  float engineHeatRate = 1.0f;
-  float engineCoolRate = 1.0f;
+  bool useFuelConsumption = false;           ///< the engine burns fuel
+  float fuelTankCapacity = 62.0f;            ///< tank size (l), 0..1000
+  float fuelConsumptionRate = 0.1f;          ///< burn at 10000 rpm (l/s), 0..10
+  bool useEngineHeat = false;                ///< the engine heats with speed
+  float engineCoolingWaterThreshold = 90.0f;  ///< heat above which the radiator cools (°C), 15..120
+  float engineHeatRate = 1.0f;               ///< heating at 10000 rpm (°C/s), 0..100
+  float engineCoolRate = 1.0f;               ///< radiator cooling (°C/s), 0..100
+  float fuelTank = 62.0f;                    ///< state: fuel left (l), 0..fuelTankCapacity
+  float engineHeat = 15.0f;                  ///< state: engine temperature (°C), 15..120
 
   // --- gearbox --------------------------------------------------------------------------------
-  std::vector<Gear> gears;
-  int totalGears = 6;
-  int currentGear = 0;
-  bool NGear = false;
-  float finalRatio = 3.23f;
-  float gearShiftingDelay = 0.35f;
-  float gearShiftingThreshold = 0.75f;
-  float clutchInertia = 0.25f;
-  float gearShiftUpRPM = 6500.0f;
-  float gearShiftDownRPM = 3500.0f;
-  bool changingGear = false;
-  int direction = 1;  // 1 forward, -1 reverse, 0 neutral
-  bool canGoReverseNow = false;
-  float launched = 0.0f;
-  bool AutoReverse = true;
-  bool AutomaticGear = true;
-  bool semiAutomaticGear = false;
-  bool UseAutomaticClutch = true;
+  std::vector<Gear> gears;             ///< the gear table; built on the first step that finds it empty
+  int totalGears = 6;                  ///< forward gears, 1..8
+  float finalRatio = 3.23f;            ///< final drive ratio, 0.1..20
+  float gearShiftingDelay = 0.35f;     ///< length of a shift (s), 0..1
+  float gearShiftingThreshold = 0.75f;  ///< share of a gear's top speed where the next is taken, 0.25..1
+  float clutchInertia = 0.25f;         ///< clutch slip held at a full-throttle launch in first, 0..1
+  float gearShiftUpRPM = 6500.0f;      ///< shift-up engine speed (rpm), 0..20000
+  float gearShiftDownRPM = 3500.0f;    ///< shift-down engine speed (rpm), 0..20000
+  bool AutoReverse = true;             ///< holding the brake at rest selects reverse
+  bool AutomaticGear = true;           ///< the gearbox shifts by itself
+  bool semiAutomaticGear = false;      ///< the driver shifts, the clutch is automatic
+  bool UseAutomaticClutch = true;      ///< the clutch follows the wheel speed
+  int currentGear = 0;                 ///< state: gear index, 0-based
+  bool NGear = false;                  ///< state: neutral
+  bool changingGear = false;           ///< state: a shift is under way
+  int direction = 1;                   ///< state: 1 forward, -1 reverse, 0 neutral
+  bool canGoReverseNow = false;        ///< state: slow enough to take reverse
+  float launched = 0.0f;               ///< state: how long the throttle has been held, 0..1
 
   // --- sound ----------------------------------------------------------------------------------
-  AudioType audioType = AudioType::OneSource;
-  bool autoCreateEngineOffSounds = true;
+  AudioType audioType = AudioType::OneSource;  ///< layers of the engine sound
+  bool autoCreateEngineOffSounds = true;       ///< off-throttle layers made from the on-throttle clips
+  // The engine clips: start, the on-throttle layers and idle, then the off-throttle layers.
   std::shared_ptr<engine::AudioClip> engineStartClip, engineClipHigh, engineClipMed, engineClipLow, engineClipIdle;
   std::shared_ptr<engine::AudioClip> engineClipHighOff, engineClipMedOff, engineClipLowOff;
+  float minEngineSoundPitch = 0.75f;    ///< engine pitch at rest, 0..3
+  float maxEngineSoundPitch = 1.75f;    ///< engine pitch at the red line, 0..3
+  float minEngineSoundVolume = 0.05f;   ///< held, not used, 0..1
+  float maxEngineSoundVolume = 0.85f;   ///< engine layers at full scale, 0..1
+  float idleEngineSoundVolume = 0.85f;  ///< idle layer at rest, 0..1
+  engine::Vector3 engineSoundPosition{0.0f, 0.0f, 1.5f};     ///< engine sounds, local to the vehicle (m)
+  engine::Vector3 gearSoundPosition{0.0f, -0.5f, 0.5f};      ///< gear and reverse sounds, local (m)
+  engine::Vector3 turboSoundPosition{0.0f, 0.0f, 1.5f};      ///< turbo sound, local (m)
+  engine::Vector3 exhaustSoundPosition{0.0f, -0.5f, -2.0f};  ///< boost and blow-off sounds, local (m)
+  engine::Vector3 windSoundPosition{0.0f, 0.0f, 2.0f};       ///< wind sound, local (m)
+  // The players made on creation (and the one-shots of the moment).
   engine::Ref<engine::AudioSource> engineStartSound, engineSoundHigh, engineSoundMed, engineSoundLow, engineSoundIdle;
   engine::Ref<engine::AudioSource> gearShiftingSound, engineSoundHighOff, engineSoundMedOff, engineSoundLowOff;
   engine::Ref<engine::AudioSource> crashSound, reversingSound, windSound, brakeSound, NOSSound, turboSound, blowSound;
-  float minEngineSoundPitch = 0.75f;
-  float maxEngineSoundPitch = 1.75f;
-  float minEngineSoundVolume = 0.05f;
-  float maxEngineSoundVolume = 0.85f;
-  float idleEngineSoundVolume = 0.85f;
-  engine::Vector3 engineSoundPosition{0.0f, 0.0f, 1.5f};
-  engine::Vector3 gearSoundPosition{0.0f, -0.5f, 0.5f};
-  engine::Vector3 turboSoundPosition{0.0f, 0.0f, 1.5f};
-  engine::Vector3 exhaustSoundPosition{0.0f, -0.5f, -2.0f};
-  engine::Vector3 windSoundPosition{0.0f, 0.0f, 2.0f};
 
   // --- inputs ---------------------------------------------------------------------------------
-  std::shared_ptr<VMX_Inputs> inputs = std::make_shared<VMX_Inputs>();
-  float throttleInput = 0.0f;
-  float brakeInput = 0.0f;
-  float steerInput = 0.0f;
-  float counterSteerInput = 0.0f;
-  float clutchInput = 0.0f;
-  float handbrakeInput = 0.0f;
-  float boostInput = 0.0f;
-  float fuelInput = 0.0f;
-  bool cutGas = false;
-  bool permanentGas = false;
-  bool lowBeamHeadLightsOn = false;
-  bool highBeamHeadLightsOn = false;
-  IndicatorsOn indicatorsOn = IndicatorsOn::Off;
-  float indicatorTimer = 0.0f;
+  std::shared_ptr<VMX_Inputs> inputs = std::make_shared<VMX_Inputs>();  ///< the raw driver record, read each frame
+  // The working inputs, written by the input stage (or by an external controller).
+  float throttleInput = 0.0f;      ///< 0..1
+  float brakeInput = 0.0f;         ///< 0..1
+  float steerInput = 0.0f;         ///< right positive, -1..1
+  float counterSteerInput = 0.0f;  ///< drift-angle steer, -1..1
+  float clutchInput = 0.0f;        ///< 0..1, 1 = disengaged
+  float handbrakeInput = 0.0f;     ///< 0..1
+  float boostInput = 0.0f;         ///< 0..1
+  float fuelInput = 0.0f;          ///< 0..1, 0 starves the engine
+  bool cutGas = false;             ///< throttle forced to 0 (rev limiter, shift cut)
+  bool permanentGas = false;       ///< the smoke preview holds the engine up
+  bool lowBeamHeadLightsOn = false;   ///< low beams on
+  bool highBeamHeadLightsOn = false;  ///< high beams on
+  IndicatorsOn indicatorsOn = IndicatorsOn::Off;  ///< which indicators blink
+  float indicatorTimer = 0.0f;     ///< blink clock (s), grows every frame
 
   // --- damage and contact effects -------------------------------------------------------------
-  std::unique_ptr<VMX_Damage> damage;
-  bool useDamage = true;
-  bool useCollisionParticles = true;
-  bool useCollisionAudio = true;
-  std::vector<engine::Ref<engine::ParticleSystem>> contactSparkeList;
-  std::vector<engine::Ref<engine::ParticleSystem>> scratchSparkeList;
-  int maximumContactSparkle = 5;
-  engine::Ref<engine::SceneObject> allContactParticles;
+  std::unique_ptr<VMX_Damage> damage;  ///< the damage model this vehicle owns
+  bool useDamage = true;               ///< contacts deform and repair runs
+  bool useCollisionParticles = true;   ///< contacts throw sparks
+  bool useCollisionAudio = true;       ///< contacts make crash sounds
+  int maximumContactSparkle = 5;       ///< spark effects kept per kind, 0..100
+  std::vector<engine::Ref<engine::ParticleSystem>> contactSparkeList;  ///< state: hard-contact sparks
+  std::vector<engine::Ref<engine::ParticleSystem>> scratchSparkeList;  ///< state: scrape sparks
+  engine::Ref<engine::SceneObject> allContactParticles;  ///< state: holder of the spark effects
 
   // --- assists --------------------------------------------------------------------------------
-  float oldRotation = 0.0f;
-  engine::Ref<engine::SceneObject> velocityDirection;
-  engine::Ref<engine::SceneObject> steeringDirection;
-  float velocityAngle = 0.0f;
-  float angle = 0.0f;
-  float angularVelo = 0.0f;
-  bool ABS = true;
-  bool TCS = true;
-  bool ESP = true;
-  bool steeringHelper = true;
-  bool tractionHelper = true;
-  bool angularDragHelper = false;
-  float ABSThreshold = 0.35f;
-  float TCSStrength = 0.5f;
-  float ESPThreshold = 0.5f;
-  float ESPStrength = 0.25f;
-  float steerHelperLinearVelStrength = 0.1f;
-  float steerHelperAngularVelStrength = 0.1f;
-  float tractionHelperStrength = 0.1f;
-  float angularDragHelperStrength = 0.1f;
-  bool ABSAct = false;
-  bool TCSAct = false;
-  bool ESPAct = false;
-  bool ESPBroken = false;
-  float frontSlip = 0.0f;
-  float rearSlip = 0.0f;
-  bool underSteering = false;
-  bool overSteering = false;
-  bool driftingNow = false;
-  float driftAngle = 0.0f;
+  bool ABS = true;                              ///< anti-lock brakes
+  bool TCS = true;                              ///< traction control
+  bool ESP = true;                              ///< stability control
+  bool steeringHelper = true;                   ///< steer helper
+  bool tractionHelper = true;                   ///< traction helper
+  bool angularDragHelper = false;               ///< angular-drag helper
+  float ABSThreshold = 0.35f;                   ///< forward slip that releases a brake, 0..1
+  float TCSStrength = 0.5f;                     ///< share of torque cut on a spinning wheel, 0..1
+  float ESPThreshold = 0.5f;                    ///< slip that starts the stability brake, 0..1
+  float ESPStrength = 0.25f;                    ///< stability brake share of brakeTorque, 0..1
+  float steerHelperLinearVelStrength = 0.1f;    ///< steer helper velocity share, 0..1
+  float steerHelperAngularVelStrength = 0.1f;   ///< steer helper yaw share, 0..1
+  float tractionHelperStrength = 0.1f;          ///< traction helper strength, 0..1
+  float angularDragHelperStrength = 0.1f;       ///< angular-drag helper strength, 0..1
+  engine::Ref<engine::SceneObject> velocityDirection;  ///< state: steer helper's velocity marker
+  engine::Ref<engine::SceneObject> steeringDirection;  ///< state: steer helper's steering marker
+  float oldRotation = 0.0f;    ///< state: heading of the last step (deg), for the yaw change
+  float velocityAngle = 0.0f;  ///< state: yaw rate scaled by forward speed (deg/s)
+  float angle = 0.0f;          ///< state: angle between heading and velocity (rad)
+  float angularVelo = 0.0f;    ///< state: yaw rate (rad/s)
+  bool ABSAct = false;         ///< state: anti-lock is releasing a brake
+  bool TCSAct = false;         ///< state: traction control is cutting torque
+  bool ESPAct = false;         ///< state: stability control is braking
+  bool ESPBroken = false;      ///< state: stability control failed (damage)
+  float frontSlip = 0.0f;      ///< state: front axle sideways slip
+  float rearSlip = 0.0f;       ///< state: rear axle sideways slip
+  bool underSteering = false;  ///< state: the front slides
+  bool overSteering = false;   ///< state: the rear slides
+  bool driftingNow = false;    ///< state: |driftAngle| > 0.25
+  float driftAngle = 0.0f;     ///< state: mean rear sideways slip
 
   // --- boost ----------------------------------------------------------------------------------
-  float turboBoost = 0.0f;
-  float NoS = 100.0f;
-  float NoSConsumption = 25.0f;
-  float NoSRegenerateTime = 10.0f;
-  bool useNOS = false;
-  bool useTurbo = false;
+  bool useNOS = false;               ///< boost fitted
+  bool useTurbo = false;             ///< turbo fitted
+  float NoSConsumption = 25.0f;      ///< boost burn (units/s), 0..100
+  float NoS = 100.0f;                ///< state: boost reserve, 0..100
+  float NoSRegenerateTime = 10.0f;   ///< state: time since boost was last used (s)
+  float turboBoost = 0.0f;           ///< state: turbo pressure, 0..30
 
   // --- trailer --------------------------------------------------------------------------------
-  engine::Ref<VMX_TruckTrailer> attachedTrailer;  // set and cleared by the trailer
+  engine::Ref<VMX_TruckTrailer> attachedTrailer;  ///< set and cleared by the trailer
+
+  // The plain numbers and switches above by name, with unit and range: the recorder, the telemetry
+  // read-out and the lab trace copy through it.
+  static FieldTable<TractorController> Fields();
 
   // --- events (shared by all vehicles) --------------------------------------------------------
   static inline engine::Event<TractorController*> OnVMXPlayerSpawned;
@@ -279,6 +293,14 @@ class TractorController : public VMX_Core {
   void GearShiftTo(int gear);
   void CheckBehavior();
   void ReCreateEngineTorqueCurve();
+  // What the generated torque curve is built from (maxEngineTorque, maxEngineTorqueAtRPM,
+  // minEngineRPM, maxEngineRPM), and the same four as of the last build (the old* fields).
+  std::array<float, 4> TorqueCurveKey() const {
+    return {maxEngineTorque, maxEngineTorqueAtRPM, minEngineRPM, maxEngineRPM};
+  }
+  std::array<float, 4> BuiltTorqueCurveKey() const {
+    return {oldEngineTorque, oldMaxTorqueAtRPM, oldMinEngineRPM, oldMaxEngineRPM};
+  }
   void InitGears();
   // The timed shift: cut, wait gearShiftingDelay, then take the gear (-1 = reverse).
   engine::Routine ChangeGear(int gear);

@@ -60,7 +60,14 @@ void TractorController::CreateAudios() {
   engine::SceneObject* go = sceneObject();
   auto layer = [&](const char* name, float maxDistance, const std::shared_ptr<engine::AudioClip>& clip) {
     return engine::Ref<AudioSource>(
-        NewAudioSource(mixer, go, engineSoundPosition, name, 5.0f, maxDistance, 0.0f, clip, true, true, false));
+        NewAudioSource(go, {.audioMixer = mixer,
+                            .localPosition = engineSoundPosition,
+                            .audioName = name,
+                            .minDistance = 5.0f,
+                            .maxDistance = maxDistance,
+                            .audioClip = clip,
+                            .loop = true,
+                            .playNow = true}));
   };
   // Off-throttle layers made from the on-throttle clips are muffled to tell them apart.
   auto offLayer = [&](const char* name, float maxDistance, const std::shared_ptr<engine::AudioClip>& onClip,
@@ -94,12 +101,28 @@ void TractorController::CreateAudios() {
   }
 
   engineSoundIdle = layer("Engine Sound Idle AudioSource", 25.0f, engineClipIdle);
-  reversingSound = engine::Ref<AudioSource>(NewAudioSource(mixer, go, gearSoundPosition, "Reverse Sound AudioSource", 10.0f,
-                                                           50.0f, 0.0f, ReversingClip(), true, false, false));
-  windSound = engine::Ref<AudioSource>(
-      NewAudioSource(mixer, go, windSoundPosition, "Wind Sound AudioSource", 1.0f, 10.0f, 0.0f, WindClip(), true, true, false));
-  brakeSound = engine::Ref<AudioSource>(
-      NewAudioSource(mixer, go, "Brake Sound AudioSource", 1.0f, 10.0f, 0.0f, BrakeClip(), true, true, false));
+  reversingSound = engine::Ref<AudioSource>(NewAudioSource(go, {.audioMixer = mixer,
+                                                                .localPosition = gearSoundPosition,
+                                                                .audioName = "Reverse Sound AudioSource",
+                                                                .minDistance = 10.0f,
+                                                                .maxDistance = 50.0f,
+                                                                .audioClip = ReversingClip(),
+                                                                .loop = true}));
+  windSound = engine::Ref<AudioSource>(NewAudioSource(go, {.audioMixer = mixer,
+                                                           .localPosition = windSoundPosition,
+                                                           .audioName = "Wind Sound AudioSource",
+                                                           .minDistance = 1.0f,
+                                                           .maxDistance = 10.0f,
+                                                           .audioClip = WindClip(),
+                                                           .loop = true,
+                                                           .playNow = true}));
+  brakeSound = engine::Ref<AudioSource>(NewAudioSource(go, {.audioMixer = mixer,
+                                                            .audioName = "Brake Sound AudioSource",
+                                                            .minDistance = 1.0f,
+                                                            .maxDistance = 10.0f,
+                                                            .audioClip = BrakeClip(),
+                                                            .loop = true,
+                                                            .playNow = true}));
   if (useNOS || useTurbo) EnsureBoostSounds();
   if (useTurbo) EnsureTurboSound();
 }
@@ -107,17 +130,34 @@ void TractorController::CreateAudios() {
 void TractorController::EnsureBoostSounds() {
   const auto mixer = Mixer();
   if (useNOS && !NOSSound)
-    NOSSound = engine::Ref<AudioSource>(NewAudioSource(mixer, sceneObject(), exhaustSoundPosition, "NOS Sound AudioSource",
-                                                       5.0f, 10.0f, 0.5f, NOSClip(), true, false, false));
+    NOSSound = engine::Ref<AudioSource>(NewAudioSource(sceneObject(), {.audioMixer = mixer,
+                                                                       .localPosition = exhaustSoundPosition,
+                                                                       .audioName = "NOS Sound AudioSource",
+                                                                       .minDistance = 5.0f,
+                                                                       .maxDistance = 10.0f,
+                                                                       .volume = 0.5f,
+                                                                       .audioClip = NOSClip(),
+                                                                       .loop = true}));
   if (!blowSound)
     blowSound = engine::Ref<AudioSource>(
-        NewAudioSource(mixer, sceneObject(), exhaustSoundPosition, "NOS Blow", 1.0f, 10.0f, 0.5f, nullptr, false, false, false));
+        NewAudioSource(sceneObject(), {.audioMixer = mixer,
+                                       .localPosition = exhaustSoundPosition,
+                                       .audioName = "NOS Blow",
+                                       .minDistance = 1.0f,
+                                       .maxDistance = 10.0f,
+                                       .volume = 0.5f}));
 }
 
 void TractorController::EnsureTurboSound() {
   if (!turboSound) {
-    turboSound = engine::Ref<AudioSource>(NewAudioSource(Mixer(), sceneObject(), turboSoundPosition, "Turbo Sound AudioSource",
-                                                         0.1f, 0.5f, 0.0f, TurboClip(), true, true, false));
+    turboSound = engine::Ref<AudioSource>(NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
+                                                                         .localPosition = turboSoundPosition,
+                                                                         .audioName = "Turbo Sound AudioSource",
+                                                                         .minDistance = 0.1f,
+                                                                         .maxDistance = 0.5f,
+                                                                         .audioClip = TurboClip(),
+                                                                         .loop = true,
+                                                                         .playNow = true}));
     NewHighPassFilter(turboSound.get(), 10000.0f, 10);
   }
   if (!blowSound) EnsureBoostSounds();

@@ -160,9 +160,14 @@ engine::Routine TractorController::ChangeGear(int gear) {
   if (!clips.empty()) {
     const auto& clip = clips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(clips.size())))];
     gearShiftingSound = engine::Ref<engine::AudioSource>(
-        NewAudioSource(settings ? settings->audioMixer : nullptr, sceneObject(), gearSoundPosition,
-                       "Gear Shifting AudioSource", 1.0f, 5.0f, settings ? settings->maxGearShiftingSoundVolume : 0.25f,
-                       clip, false, false, true));
+        NewAudioSource(sceneObject(), {.audioMixer = settings ? settings->audioMixer : nullptr,
+                                       .localPosition = gearSoundPosition,
+                                       .audioName = "Gear Shifting AudioSource",
+                                       .minDistance = 1.0f,
+                                       .maxDistance = 5.0f,
+                                       .volume = settings ? settings->maxGearShiftingSoundVolume : 0.25f,
+                                       .audioClip = clip,
+                                       .destroyAfterFinished = true}));
     PlayIfIdle(gearShiftingSound.get());
   }
 

@@ -61,8 +61,14 @@ void TractorController::OnCollisionEnter(const engine::Collision& collision) {
   if (useCollisionAudio && !crashClips.empty()) {
     const auto& clip = crashClips[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(crashClips.size())))];
     crashSound = engine::Ref<engine::AudioSource>(
-        NewAudioSource(settings ? settings->audioMixer : nullptr, sceneObject(), "Crash Sound AudioSource", 5.0f, 20.0f,
-                       (settings ? settings->maxCrashSoundVolume : 1.0f) * impulse / 10000.0f, clip, false, true, true));
+        NewAudioSource(sceneObject(), {.audioMixer = settings ? settings->audioMixer : nullptr,
+                                       .audioName = "Crash Sound AudioSource",
+                                       .minDistance = 5.0f,
+                                       .maxDistance = 20.0f,
+                                       .volume = (settings ? settings->maxCrashSoundVolume : 1.0f) * impulse / 10000.0f,
+                                       .audioClip = clip,
+                                       .playNow = true,
+                                       .destroyAfterFinished = true}));
   }
 
   if (useCollisionParticles) {

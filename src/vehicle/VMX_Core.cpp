@@ -20,12 +20,7 @@ namespace game {
 
 using engine::Mathf;
 
-namespace {
-
-engine::AudioSource* MakeSource(const std::shared_ptr<engine::AudioMixerGroup>& mixer, engine::SceneObject* go,
-                                const engine::Vector3* localPosition, const std::string& audioName, float minDistance,
-                                float maxDistance, float volume, const std::shared_ptr<engine::AudioClip>& clip,
-                                bool loop, bool playNow, bool destroyAfterFinished, bool positionless) {
+engine::AudioSource* VMX_Core::NewAudioSource(engine::SceneObject* go, const AudioSourceDef& def) {
   if (!engine::Exists(go)) return nullptr;
   engine::SceneObject* holder = go->Find("All Audio Sources");
   if (!holder) {
@@ -33,64 +28,61 @@ engine::AudioSource* MakeSource(const std::shared_ptr<engine::AudioMixerGroup>& 
     holder->setLocalPosition(engine::Vector3::zero);
     holder->setLocalRotation(engine::Quaternion::identity);
   }
-  engine::SceneObject* obj = engine::SceneObject::Create(audioName, holder);
+  engine::SceneObject* obj = engine::SceneObject::Create(def.audioName, holder);
   obj->SetPositionAndRotation(go->position(), go->rotation());
-  if (localPosition) obj->setLocalPosition(*localPosition);
+  if (def.localPosition) obj->setLocalPosition(*def.localPosition);
 
   auto* source = obj->AddComponent<engine::AudioSource>();
-  if (mixer) source->outputAudioMixerGroup = mixer;
-  source->setMinDistance(minDistance);
-  source->setMaxDistance(maxDistance);
-  source->setVolume(volume);
-  source->setClip(clip);
-  source->loop = loop;
+  if (def.audioMixer) source->outputAudioMixerGroup = def.audioMixer;
+  source->setMinDistance(def.minDistance);
+  source->setMaxDistance(def.maxDistance);
+  source->setVolume(def.volume);
+  source->setClip(def.audioClip);
+  source->loop = def.loop;
   source->setDopplerLevel(0.5f);
-  if (positionless) {
-    source->ignoreListenerPause = false;
-    source->ignoreListenerVolume = false;
-  }
-  source->setSpatialBlend(minDistance == 0.0f && maxDistance == 0.0f ? 0.0f : 1.0f);
+  // Vehicle sounds pause with the listener and follow its volume (a new player does already).
+  source->ignoreListenerPause = false;
+  source->ignoreListenerVolume = false;
+  source->setSpatialBlend(def.minDistance == 0.0f && def.maxDistance == 0.0f ? 0.0f : 1.0f);
 
-  source->playOnAwake = playNow;
-  if (playNow) source->Play();
+  source->playOnAwake = def.playNow;
+  if (def.playNow) source->Play();
 
-  if (destroyAfterFinished) engine::Destroy(obj, clip ? clip->length() : 0.0f);
+  if (def.destroyAfterFinished) engine::Destroy(obj, def.audioClip ? def.audioClip->length() : 0.0f);
   return source;
 }
-
-}  // namespace
 
 engine::AudioSource* VMX_Core::NewAudioSource(std::shared_ptr<engine::AudioMixerGroup> audioMixer, engine::SceneObject* go,
                                               const engine::Vector3& localPosition, const std::string& audioName,
                                               float minDistance, float maxDistance, float volume,
                                               std::shared_ptr<engine::AudioClip> audioClip, bool loop, bool playNow,
                                               bool destroyAfterFinished) {
-  return MakeSource(audioMixer, go, &localPosition, audioName, minDistance, maxDistance, volume, audioClip, loop,
-                    playNow, destroyAfterFinished, false);
+  return NewAudioSource(go, {std::move(audioMixer), localPosition, audioName, minDistance, maxDistance, volume,
+                             std::move(audioClip), loop, playNow, destroyAfterFinished});
 }
 
 engine::AudioSource* VMX_Core::NewAudioSource(std::shared_ptr<engine::AudioMixerGroup> audioMixer, engine::SceneObject* go,
                                               const std::string& audioName, float minDistance, float maxDistance,
                                               float volume, std::shared_ptr<engine::AudioClip> audioClip, bool loop,
                                               bool playNow, bool destroyAfterFinished) {
-  return MakeSource(audioMixer, go, nullptr, audioName, minDistance, maxDistance, volume, audioClip, loop, playNow,
-                    destroyAfterFinished, true);
+  return NewAudioSource(go, {std::move(audioMixer), std::nullopt, audioName, minDistance, maxDistance, volume,
+                             std::move(audioClip), loop, playNow, destroyAfterFinished});
 }
 
 engine::AudioSource* VMX_Core::NewAudioSource(engine::SceneObject* go, const std::string& audioName, float minDistance,
                                               float maxDistance, float volume,
                                               std::shared_ptr<engine::AudioClip> audioClip, bool loop, bool playNow,
                                               bool destroyAfterFinished) {
-  return MakeSource(nullptr, go, nullptr, audioName, minDistance, maxDistance, volume, audioClip, loop, playNow,
-                    destroyAfterFinished, false);
+  return NewAudioSource(go, {nullptr, std::nullopt, audioName, minDistance, maxDistance, volume, std::move(audioClip),
+                             loop, playNow, destroyAfterFinished});
 }
 
 engine::AudioSource* VMX_Core::NewAudioSource(engine::SceneObject* go, const engine::Vector3& localPosition,
                                               const std::string& audioName, float minDistance, float maxDistance,
                                               float volume, std::shared_ptr<engine::AudioClip> audioClip, bool loop,
                                               bool playNow, bool destroyAfterFinished) {
-  return MakeSource(nullptr, go, &localPosition, audioName, minDistance, maxDistance, volume, audioClip, loop, playNow,
-                    destroyAfterFinished, false);
+  return NewAudioSource(go, {nullptr, localPosition, audioName, minDistance, maxDistance, volume, std::move(audioClip),
+                             loop, playNow, destroyAfterFinished});
 }
 
 engine::AudioLowPassFilter* VMX_Core::NewLowPassFilter(engine::AudioSource* source, float freq) {

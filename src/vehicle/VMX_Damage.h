@@ -29,17 +29,17 @@ class VMX_Damage {
   ~VMX_Damage();
 
   // --- editor-set values -----------------------------------------------------------------------
-  int damageFilter = engine::LayerMask::kAllLayers;  // layers whose contacts dent the vehicle
-  float damageRadius = 0.5f;       // m: vertices this close to a contact point move
-  float damageMultiplier = 1.0f;   // 1: a dent of 1 cm per m/s of impact speed into the surface
-  float maximumDamage = 0.5f;      // m: the furthest a vertex moves from its original place
+  int damageFilter = engine::LayerMask::kAllLayers;  ///< physics layers whose contacts dent the vehicle (mask)
+  float damageRadius = 0.5f;       ///< vertices this close to a contact point move (m), 0..5
+  float damageMultiplier = 1.0f;   ///< dent per impact speed (cm per m/s), 0..10
+  float maximumDamage = 0.5f;      ///< furthest a vertex moves from its place (m), 0..2
   float minimumImpactSpeed = 2.0f; // m/s into the surface below which nothing dents (scrapes)
-  float lightBreakRadius = 0.75f;  // m: lamps this close to a contact point break
-  float repairSpeed = 1.0f;        // m/s of vertex travel while repairing
+  float lightBreakRadius = 0.75f;  ///< lamps this close to a contact point break (m), 0..5
+  float repairSpeed = 1.0f;        ///< vertex travel while repairing (m/s), 0..10
 
   // --- state -----------------------------------------------------------------------------------
-  engine::Ref<TractorController> carController;  // set by Initialize
-  bool repairNow = false;                         // request: repair over the next frames
+  engine::Ref<TractorController> carController;  ///< set by Initialize
+  bool repairNow = false;                         ///< request: repair over the next frames
 
   // Gathers the body meshes (every mesh below the vehicle that is not part of a wheel) and the
   // lamps. Calling it again re-gathers.

@@ -22,16 +22,16 @@ class VMX_Exhaust : public engine::Component {
   // --- editor-set values -----------------------------------------------------------------------
   engine::Ref<engine::ParticleSystem> smoke;  // found among the children ("ExhaustSmoke") when unset
   engine::Ref<engine::ParticleSystem> flame;  // likewise ("ExhaustFlame")
-  float minEmission = 5.0f, maxEmission = 22.0f;  // puffs per second at idle and at full load
-  float minSize = 0.28f, maxSize = 0.6f;          // m
-  float minSpeed = 1.2f, maxSpeed = 4.0f;         // m/s at idle and at the rev limit
-  engine::Color lightSmoke{0.62f, 0.62f, 0.62f, 0.22f};  // a warm engine ticking over
-  engine::Color darkSmoke{0.1f, 0.1f, 0.1f, 0.6f};  // a diesel pulling hard
-  float flameThrottle = 0.9f;    // throttle from which it may flame
-  float flameRPMShare = 0.85f;   // of the engine's maximum rpm
+  float minEmission = 5.0f, maxEmission = 22.0f;  ///< puffs at idle and at full load (1/s), 0..200
+  float minSize = 0.28f, maxSize = 0.6f;          ///< puff size at idle and at full load (m), 0..5
+  float minSpeed = 1.2f, maxSpeed = 4.0f;         ///< puff speed at idle and at the rev limit (m/s), 0..50
+  engine::Color lightSmoke{0.62f, 0.62f, 0.62f, 0.22f};  ///< smoke colour of a warm engine ticking over
+  engine::Color darkSmoke{0.1f, 0.1f, 0.1f, 0.6f};  ///< smoke colour of a diesel pulling hard
+  float flameThrottle = 0.9f;    ///< throttle from which it may flame, 0..1
+  float flameRPMShare = 0.85f;   ///< share of the engine's maximum rpm from which it may flame, 0..1
 
   // --- state -----------------------------------------------------------------------------------
-  bool previewFlames = false;
+  bool previewFlames = false;  ///< flames shown regardless of load (customisation preview)
 
   // How hard the engine works, 0..1: throttle (full while the smoke preview holds the gas) while
   // it runs, 0 when it is off.

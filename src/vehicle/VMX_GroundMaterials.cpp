@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/app/Resources.h"
+#include "vehicle/FieldTableJson.h"
 #include "vehicle/VMX_Settings.h"
 
 namespace game {
@@ -54,6 +55,20 @@ void VMX_GroundMaterials::ResolveClips() {
     f.groundSound = f.groundSoundName.empty() ? nullptr : VMX_Settings::clipLibrary(f.groundSoundName);
 }
 
+FieldTable<GroundMaterialFrictions> GroundMaterialFrictions::Fields() {
+  using G = GroundMaterialFrictions;
+  // Grip is a factor on the tyre curve; past 10 it is no ground but glue, and below 0 it pushes.
+  static constexpr Field<G> fields[] = {
+      Checked("forwardStiffness", &G::forwardStiffness, "", 0.0, 10.0),
+      Checked("sidewaysStiffness", &G::sidewaysStiffness, "", 0.0, 10.0),
+      Checked("slip", &G::slip, "", 0.0, 10.0),
+      Checked("damp", &G::damp, "1/s", 0.0, 100000.0),
+      Checked("volume", &G::volume, "", 0.0, 1.0),
+      Flag("deflate", &G::deflate),
+  };
+  return fields;
+}
+
 std::optional<VMX_GroundMaterials> VMX_GroundMaterials::FromJson(const nlohmann::json& json,
                                                                  engine::ResourceContext& context) {
   engine::FieldReader r(json, context);
@@ -61,16 +76,10 @@ std::optional<VMX_GroundMaterials> VMX_GroundMaterials::FromJson(const nlohmann:
   for (const auto& e : r.Objects("frictions")) {
     GroundMaterialFrictions f;
     f.groundMaterial = SurfaceMaterial(e.Read<std::string>("groundMaterial", ""));
-    // Grip is a factor on the tyre curve; past 10 it is no ground but glue, and below 0 it pushes.
-    e.ReadInRange("forwardStiffness", f.forwardStiffness, 0.0, 10.0);
-    e.ReadInRange("sidewaysStiffness", f.sidewaysStiffness, 0.0, 10.0);
-    e.ReadInRange("slip", f.slip, 0.0, 10.0);
-    e.ReadInRange("damp", f.damp, 0.0, 100000.0);
-    e.ReadInRange("volume", f.volume, 0.0, 1.0);
+    ReadFields(e, GroundMaterialFrictions::Fields(), f);
     f.groundParticles = ReadPrefab(e, "groundParticles");
     e.ReadInto("groundSound", f.groundSoundName);
     f.skidmark = ReadPrefab(e, "skidmark");
-    e.ReadInto("deflate", f.deflate);
     m.frictions.push_back(std::move(f));
   }
   for (const auto& e : r.Objects("terrainFrictions")) {

@@ -9,6 +9,7 @@
 
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/scene/Prefab.h"
+#include "vehicle/FieldTable.h"
 
 namespace engine {
 class AudioClip;
@@ -19,27 +20,30 @@ namespace game {
 
 // Tyre behaviour and effects on one kind of ground.
 struct GroundMaterialFrictions {
-  engine::PhysicMaterialRef groundMaterial;  // the surface material that identifies this ground
-  float forwardStiffness = 1.0f;
-  float sidewaysStiffness = 1.0f;
-  float slip = 0.25f;      // total slip above which the wheel counts as skidding here
-  float damp = 1.0f;       // wheel damping rate on this ground
-  float volume = 1.0f;     // full-scale skid-sound volume, 0..1
-  engine::Prefab groundParticles;  // wheel effect (resolve with VMX_Settings::Resolve)
-  std::shared_ptr<engine::AudioClip> groundSound;
-  std::string groundSoundName;     // clip name in the asset, resolved through VMX_Settings::clipLibrary
-  engine::Prefab skidmark;         // skid-mark strip template
-  bool deflate = false;            // driving onto this ground flattens the tyre
+  engine::PhysicMaterialRef groundMaterial;  ///< the surface material that identifies this ground
+  float forwardStiffness = 1.0f;   ///< forward grip multiplier, 0..10
+  float sidewaysStiffness = 1.0f;  ///< sideways grip multiplier, 0..10
+  float slip = 0.25f;              ///< total slip above which the wheel skids here, 0..10
+  float damp = 1.0f;               ///< wheel damping rate on this ground (1/s), 0..100000
+  float volume = 1.0f;             ///< full-scale skid-sound volume, 0..1
+  engine::Prefab groundParticles;  ///< wheel effect (resolve with VMX_Settings::Resolve)
+  std::shared_ptr<engine::AudioClip> groundSound;  ///< skid sound, resolved from groundSoundName
+  std::string groundSoundName;     ///< clip name in the asset, resolved through VMX_Settings::clipLibrary
+  engine::Prefab skidmark;         ///< skid-mark strip template
+  bool deflate = false;            ///< driving onto this ground flattens the tyre
+
+  // The numbers and the flag above, as the asset names them.
+  static FieldTable<GroundMaterialFrictions> Fields();
 };
 
 struct SplatmapIndexes {
-  int index = 0;
+  int index = 0;  ///< entry of VMX_GroundMaterials::frictions for this texture layer
 };
 
 // Maps the texture layers of the terrains with this surface material to entries of `frictions`.
 struct TerrainFrictions {
-  engine::PhysicMaterialRef groundMaterial;
-  std::vector<SplatmapIndexes> splatmapIndexes;  // element k: texture layer k
+  engine::PhysicMaterialRef groundMaterial;      ///< the terrain collider's surface material
+  std::vector<SplatmapIndexes> splatmapIndexes;  ///< element k: texture layer k
 };
 
 // The ground-material asset ("VMX Assets/VMX_GroundMaterials"), loaded on first use and kept.

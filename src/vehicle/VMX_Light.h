@@ -28,18 +28,18 @@ class VMX_Light : public engine::Component {
   enum class IndicatorSide { Left, Right };
 
   // --- editor-set values -----------------------------------------------------------------------
-  LightType lightType = LightType::HeadLight;
+  LightType lightType = LightType::HeadLight;  ///< what the lamp is (headlight 0, high beam 5, ...)
   // Left or right lamp for the indicators; taken from which side of the vehicle the lamp sits on
   // when the lamp starts, unless overrideSide is set.
-  IndicatorSide indicatorSide = IndicatorSide::Left;
-  bool overrideSide = false;
-  float inertia = 0.05f;        // s: how fast a lamp fades in and out (bulbs are not instant)
-  float brakeThreshold = 0.1f;  // brake pedal from which the brake lamps light
-  float tailLightFactor = 0.3f; // brake lamps glow at this share with the headlights on
+  IndicatorSide indicatorSide = IndicatorSide::Left;  ///< which indicator this lamp blinks with
+  bool overrideSide = false;   ///< keep the authored indicatorSide
+  float inertia = 0.05f;        ///< fade time of the lamp (s), 0..1: bulbs are not instant
+  float brakeThreshold = 0.1f;  ///< brake pedal from which the brake lamps light, 0..1
+  float tailLightFactor = 0.3f; ///< brake lamps glow at this share with the headlights on, 0..1
 
   // --- state -----------------------------------------------------------------------------------
-  bool broken = false;          // set by the damage model; a broken lamp stays dark
-  float defaultIntensity = 1.0f;  // the light's authored intensity, read on start
+  bool broken = false;          ///< set by the damage model; a broken lamp stays dark
+  float defaultIntensity = 1.0f;  ///< the light's authored intensity, read on start, >= 0
 
   TractorController* CarController();
   engine::Light* LightSource();  // the light on this object (null when there is none)

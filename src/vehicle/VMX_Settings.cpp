@@ -5,6 +5,7 @@
 
 #include "platform/app/Resources.h"
 #include "platform/audio/AudioMixerGroup.h"
+#include "vehicle/FieldTableJson.h"
 
 namespace game {
 
@@ -67,48 +68,10 @@ engine::Prefab ReadPrefab(const engine::FieldReader& r, std::string_view key) {
 BehaviorType ReadBehavior(const engine::FieldReader& r) {
   BehaviorType b;
   b.behaviorName = r.Read<std::string>("behaviorName", b.behaviorName);
-  r.ReadInto("steeringHelper", b.steeringHelper);
-  r.ReadInto("tractionHelper", b.tractionHelper);
-  r.ReadInto("angularDragHelper", b.angularDragHelper);
-  r.ReadInto("counterSteering", b.counterSteering);
-  r.ReadInto("limitSteering", b.limitSteering);
-  r.ReadInto("steeringSensitivity", b.steeringSensitivity);
-  r.ReadInto("ABS", b.ABS);
-  r.ReadInto("ESP", b.ESP);
-  r.ReadInto("TCS", b.TCS);
-  r.ReadInto("applyExternalWheelFrictions", b.applyExternalWheelFrictions);
-  r.ReadInto("applyRelativeTorque", b.applyRelativeTorque);
   b.steeringType = ReadEnum(r, "steeringType", std::array{"Curve", "Simple", "Constant"}, b.steeringType);
   if (r.Has("steeringCurve")) b.steeringCurve = std::make_shared<engine::AnimationCurve>(ReadCurve(r, "steeringCurve"));
   b.comAssister = ReadEnum(r, "comAssister", std::array{"Off", "Slight", "Medium", "Opposite"}, b.comAssister);
-  r.ReadInto("highSpeedSteerAngleMinimum", b.highSpeedSteerAngleMinimum);
-  r.ReadInto("highSpeedSteerAngleMaximum", b.highSpeedSteerAngleMaximum);
-  r.ReadInto("highSpeedSteerAngleAtspeedMinimum", b.highSpeedSteerAngleAtspeedMinimum);
-  r.ReadInto("highSpeedSteerAngleAtspeedMaximum", b.highSpeedSteerAngleAtspeedMaximum);
-  r.ReadInto("counterSteeringMinimum", b.counterSteeringMinimum);
-  r.ReadInto("counterSteeringMaximum", b.counterSteeringMaximum);
-  r.ReadInto("steeringSensitivityMinimum", b.steeringSensitivityMinimum);
-  r.ReadInto("steeringSensitivityMaximum", b.steeringSensitivityMaximum);
-  r.ReadInto("steerHelperAngularVelStrengthMinimum", b.steerHelperAngularVelStrengthMinimum);
-  r.ReadInto("steerHelperAngularVelStrengthMaximum", b.steerHelperAngularVelStrengthMaximum);
-  r.ReadInto("steerHelperLinearVelStrengthMinimum", b.steerHelperLinearVelStrengthMinimum);
-  r.ReadInto("steerHelperLinearVelStrengthMaximum", b.steerHelperLinearVelStrengthMaximum);
-  r.ReadInto("tractionHelperStrengthMinimum", b.tractionHelperStrengthMinimum);
-  r.ReadInto("tractionHelperStrengthMaximum", b.tractionHelperStrengthMaximum);
-  r.ReadInto("antiRollFrontHorizontalMinimum", b.antiRollFrontHorizontalMinimum);
-  r.ReadInto("antiRollRearHorizontalMinimum", b.antiRollRearHorizontalMinimum);
-  r.ReadInto("gearShiftingDelayMaximum", b.gearShiftingDelayMaximum);
-  r.ReadInto("angularDrag", b.angularDrag);
-  r.ReadInto("angularDragHelperMinimum", b.angularDragHelperMinimum);
-  r.ReadInto("angularDragHelperMaximum", b.angularDragHelperMaximum);
-  r.ReadInto("forwardExtremumSlip", b.forwardExtremumSlip);
-  r.ReadInto("forwardExtremumValue", b.forwardExtremumValue);
-  r.ReadInto("forwardAsymptoteSlip", b.forwardAsymptoteSlip);
-  r.ReadInto("forwardAsymptoteValue", b.forwardAsymptoteValue);
-  r.ReadInto("sidewaysExtremumSlip", b.sidewaysExtremumSlip);
-  r.ReadInto("sidewaysExtremumValue", b.sidewaysExtremumValue);
-  r.ReadInto("sidewaysAsymptoteSlip", b.sidewaysAsymptoteSlip);
-  r.ReadInto("sidewaysAsymptoteValue", b.sidewaysAsymptoteValue);
+  ReadFields(r, BehaviorType::Fields(), b);
   // A vehicle's own values are clamped into these ranges, so each must be a range.
   const struct {
     const char* minimum;
@@ -137,6 +100,83 @@ constexpr std::array<const char*, 9> kSingleClips = {"reversingClip", "windClip"
 constexpr std::array<const char*, 3> kClipLists = {"gearShiftingClips", "crashClips", "blowoutClip"};
 
 }  // namespace
+
+FieldTable<BehaviorType> BehaviorType::Fields() {
+  using B = BehaviorType;
+  static constexpr Field<B> fields[] = {
+      Flag("steeringHelper", &B::steeringHelper),
+      Flag("tractionHelper", &B::tractionHelper),
+      Flag("angularDragHelper", &B::angularDragHelper),
+      Flag("counterSteering", &B::counterSteering),
+      Flag("limitSteering", &B::limitSteering),
+      Flag("steeringSensitivity", &B::steeringSensitivity),
+      Flag("ABS", &B::ABS),
+      Flag("ESP", &B::ESP),
+      Flag("TCS", &B::TCS),
+      Flag("applyExternalWheelFrictions", &B::applyExternalWheelFrictions),
+      Flag("applyRelativeTorque", &B::applyRelativeTorque),
+      Num("highSpeedSteerAngleMinimum", &B::highSpeedSteerAngleMinimum, "deg", 0, 90),
+      Num("highSpeedSteerAngleMaximum", &B::highSpeedSteerAngleMaximum, "deg", 0, 90),
+      Num("highSpeedSteerAngleAtspeedMinimum", &B::highSpeedSteerAngleAtspeedMinimum, "km/h", 0, 500),
+      Num("highSpeedSteerAngleAtspeedMaximum", &B::highSpeedSteerAngleAtspeedMaximum, "km/h", 0, 500),
+      Num("counterSteeringMinimum", &B::counterSteeringMinimum, "", 0, 1),
+      Num("counterSteeringMaximum", &B::counterSteeringMaximum, "", 0, 1),
+      Num("steeringSensitivityMinimum", &B::steeringSensitivityMinimum, "", 0, 1),
+      Num("steeringSensitivityMaximum", &B::steeringSensitivityMaximum, "", 0, 1),
+      Num("steerHelperAngularVelStrengthMinimum", &B::steerHelperAngularVelStrengthMinimum, "", 0, 1),
+      Num("steerHelperAngularVelStrengthMaximum", &B::steerHelperAngularVelStrengthMaximum, "", 0, 1),
+      Num("steerHelperLinearVelStrengthMinimum", &B::steerHelperLinearVelStrengthMinimum, "", 0, 1),
+      Num("steerHelperLinearVelStrengthMaximum", &B::steerHelperLinearVelStrengthMaximum, "", 0, 1),
+      Num("tractionHelperStrengthMinimum", &B::tractionHelperStrengthMinimum, "", 0, 1),
+      Num("tractionHelperStrengthMaximum", &B::tractionHelperStrengthMaximum, "", 0, 1),
+      Num("antiRollFrontHorizontalMinimum", &B::antiRollFrontHorizontalMinimum, "N", 0),
+      Num("antiRollRearHorizontalMinimum", &B::antiRollRearHorizontalMinimum, "N", 0),
+      Num("gearShiftingDelayMaximum", &B::gearShiftingDelayMaximum, "s", 0),
+      Num("angularDrag", &B::angularDrag, "1/s", 0),
+      Num("angularDragHelperMinimum", &B::angularDragHelperMinimum, "", 0, 1),
+      Num("angularDragHelperMaximum", &B::angularDragHelperMaximum, "", 0, 1),
+      Num("forwardExtremumSlip", &B::forwardExtremumSlip, "", 0, 10),
+      Num("forwardExtremumValue", &B::forwardExtremumValue, "", 0, 10),
+      Num("forwardAsymptoteSlip", &B::forwardAsymptoteSlip, "", 0, 10),
+      Num("forwardAsymptoteValue", &B::forwardAsymptoteValue, "", 0, 10),
+      Num("sidewaysExtremumSlip", &B::sidewaysExtremumSlip, "", 0, 10),
+      Num("sidewaysExtremumValue", &B::sidewaysExtremumValue, "", 0, 10),
+      Num("sidewaysAsymptoteSlip", &B::sidewaysAsymptoteSlip, "", 0, 10),
+      Num("sidewaysAsymptoteValue", &B::sidewaysAsymptoteValue, "", 0, 10),
+  };
+  return fields;
+}
+
+FieldTable<VMX_Settings> VMX_Settings::Fields() {
+  using S = VMX_Settings;
+  // Refusing ranges: the frame loop lives on the step (a zero step never runs physics, a tiny one
+  // runs thousands of steps a frame, a huge one lets the wheels blow up); at a pedal rate of 0 a held
+  // pedal never rises (or a released one never falls). maxFPS has its own check (-1 = no cap).
+  static constexpr Field<S> fields[] = {
+      Num("behaviorSelectedIndex", &S::behaviorSelectedIndex, "", 0),
+      Flag("overrideBehavior", &S::overrideBehavior),
+      Flag("overrideFPS", &S::overrideFPS),
+      Flag("overrideFixedTimeStep", &S::overrideFixedTimeStep),
+      Checked("fixedTimeStep", &S::fixedTimeStep, "s", 0.001, 0.1),
+      Checked("maxAngularVelocity", &S::maxAngularVelocity, "rad/s", 0.1, 1000.0),
+      Num("maxFPS", &S::maxFPS, "frames/s", -1, 1000),
+      Flag("useFixedWheelColliders", &S::useFixedWheelColliders),
+      Flag("lockAndUnlockCursor", &S::lockAndUnlockCursor),
+      Flag("autoReset", &S::autoReset),
+      Flag("useTelemetry", &S::useTelemetry),
+      Flag("mobileControllerEnabled", &S::mobileControllerEnabled),
+      Checked("UIButtonSensitivity", &S::UIButtonSensitivity, "1/s", 0.01, 1000.0),
+      Checked("UIButtonGravity", &S::UIButtonGravity, "1/s", 0.01, 1000.0),
+      Checked("gyroSensitivity", &S::gyroSensitivity, "", -100.0, 100.0),  // negative: tilt steering inverted
+      Flag("dontUseAnyParticleEffects", &S::dontUseAnyParticleEffects),
+      Flag("dontUseSkidmarks", &S::dontUseSkidmarks),
+      Checked("maxGearShiftingSoundVolume", &S::maxGearShiftingSoundVolume, "", 0.0, 1.0),
+      Checked("maxCrashSoundVolume", &S::maxCrashSoundVolume, "", 0.0, 1.0),
+      Checked("maxWindSoundVolume", &S::maxWindSoundVolume, "", 0.0, 1.0),
+      Checked("maxBrakeSoundVolume", &S::maxBrakeSoundVolume, "", 0.0, 1.0),
+  };
+  return fields;
+}
 
 VMX_Settings* VMX_Settings::Instance() {
   auto& cache = Cache();
@@ -191,39 +231,17 @@ void VMX_Settings::ResolveClips() {
 std::optional<VMX_Settings> VMX_Settings::FromJson(const nlohmann::json& json, engine::ResourceContext& context) {
   engine::FieldReader r(json, context);
   VMX_Settings s;
-  r.ReadInto("behaviorSelectedIndex", s.behaviorSelectedIndex);
-  r.ReadInto("overrideBehavior", s.overrideBehavior);
-  r.ReadInto("overrideFPS", s.overrideFPS);
-  r.ReadInto("overrideFixedTimeStep", s.overrideFixedTimeStep);
-  // The frame loop lives on these: a zero step never runs physics, a tiny one runs thousands of
-  // steps a frame, a huge one lets the wheels blow up.
-  r.ReadInRange("fixedTimeStep", s.fixedTimeStep, 0.001, 0.1);
-  r.ReadInRange("maxAngularVelocity", s.maxAngularVelocity, 0.1, 1000.0);
+  ReadFields(r, VMX_Settings::Fields(), s);
   // -1 asks for no frame cap; a cap below 10 frames a second would only freeze the picture.
-  if (r.ReadInto("maxFPS", s.maxFPS) && s.maxFPS != -1) r.InRange("maxFPS", s.maxFPS, 10, 1000);
-  r.ReadInto("useFixedWheelColliders", s.useFixedWheelColliders);
-  r.ReadInto("lockAndUnlockCursor", s.lockAndUnlockCursor);
+  if (r.Has("maxFPS") && s.maxFPS != -1) r.InRange("maxFPS", s.maxFPS, 10, 1000);
   for (const auto& b : r.Objects("behaviorTypes")) s.behaviorTypes.push_back(ReadBehavior(b));
-  r.ReadInto("autoReset", s.autoReset);
   s.contactParticles = ReadPrefab(r, "contactParticles");
   s.scratchParticles = ReadPrefab(r, "scratchParticles");
   s.wheelDeflateParticles = ReadPrefab(r, "wheelDeflateParticles");
   s.units = ReadEnum(r, "units", std::array{"KMH", "MPH"}, s.units);
-  r.ReadInto("useTelemetry", s.useTelemetry);
   s.mobileController =
       ReadEnum(r, "mobileController", std::array{"TouchScreen", "Gyro", "SteeringWheel", "Joystick"}, s.mobileController);
-  r.ReadInto("mobileControllerEnabled", s.mobileControllerEnabled);
-  // Rates of the on-screen pedals: at 0 a held pedal never rises (or a released one never falls).
-  r.ReadInRange("UIButtonSensitivity", s.UIButtonSensitivity, 0.01, 1000.0);
-  r.ReadInRange("UIButtonGravity", s.UIButtonGravity, 0.01, 1000.0);
-  r.ReadInRange("gyroSensitivity", s.gyroSensitivity, -100.0, 100.0);  // negative: tilt steering inverted
   s.VMXTelemetry = ReadPrefab(r, "VMXTelemetry");
-  r.ReadInto("dontUseAnyParticleEffects", s.dontUseAnyParticleEffects);
-  r.ReadInto("dontUseSkidmarks", s.dontUseSkidmarks);
-  r.ReadInRange("maxGearShiftingSoundVolume", s.maxGearShiftingSoundVolume, 0.0, 1.0);
-  r.ReadInRange("maxCrashSoundVolume", s.maxCrashSoundVolume, 0.0, 1.0);
-  r.ReadInRange("maxWindSoundVolume", s.maxWindSoundVolume, 0.0, 1.0);
-  r.ReadInRange("maxBrakeSoundVolume", s.maxBrakeSoundVolume, 0.0, 1.0);
 
   for (const char* field : kSingleClips) {
     std::string name;

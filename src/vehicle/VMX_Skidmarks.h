@@ -33,10 +33,10 @@ class VMX_Skidmarks : public engine::Component {
   };
 
   // --- editor-set values -----------------------------------------------------------------------
-  int maxMarks = 1024;          // ring size
-  float minDistance = 0.1f;     // squared distance below which a new point is skipped
-  float groundOffset = 0.02f;   // lift along the normal, against z-fighting
-  engine::Color markColor{0.1f, 0.08f, 0.06f, 1.0f};  // vertex colour; alpha comes from the intensity
+  int maxMarks = 1024;          ///< sections kept before the oldest is reused, 1..65536
+  float minDistance = 0.1f;     ///< squared distance below which a new point is skipped (m^2), >= 0
+  float groundOffset = 0.02f;   ///< lift along the normal, against z-fighting (m), 0..0.5
+  engine::Color markColor{0.1f, 0.08f, 0.06f, 1.0f};  ///< vertex colour; alpha comes from the intensity
 
   // Adds a point of a track of the given width. Returns the new section's index, the previous index
   // when the point is too close to it, or -1 for a refused point (negative intensity, zero position

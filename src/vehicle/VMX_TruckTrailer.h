@@ -25,16 +25,16 @@ class TractorController;
 class VMX_TruckTrailer : public engine::Component {
  public:
   // --- editor-set values -----------------------------------------------------------------------
-  engine::Vector3 hookPosition{0, 0.5f, 2.0f};      // trailer frame: the drawbar's eye
-  engine::Vector3 hitchPosition{0, 0.5f, -2.0f};    // tractor frame: the tow hitch
-  bool autoAttach = true;
-  float attachDistance = 0.75f;    // m between hitch and hook for an automatic hook-up
-  float reattachDelay = 3.0f;      // s after a detach before it hooks by itself again
-  float jointStiffness = 0.2f;     // share of the hook-to-hitch gap closed per physics step (0..1)
-  float breakDistance = 3.0f;      // m: a coupling stretched further than this lets go
+  engine::Vector3 hookPosition{0, 0.5f, 2.0f};      ///< the drawbar's eye, trailer frame (m)
+  engine::Vector3 hitchPosition{0, 0.5f, -2.0f};    ///< the tow hitch, tractor frame (m)
+  bool autoAttach = true;          ///< hooks up by itself when the hitch comes close
+  float attachDistance = 0.75f;    ///< hitch-to-hook distance of an automatic hook-up (m), 0..10
+  float reattachDelay = 3.0f;      ///< wait after a detach before it hooks by itself again (s), >= 0
+  float jointStiffness = 0.2f;     ///< share of the hook-to-hitch gap closed per physics step, 0..1
+  float breakDistance = 3.0f;      ///< a coupling stretched further than this lets go (m), > 0
 
   // --- state -----------------------------------------------------------------------------------
-  engine::Ref<TractorController> carController;  // the towing vehicle; unset when free
+  engine::Ref<TractorController> carController;  ///< the towing vehicle; unset when free
   bool attached() const { return carController.exists(); }
 
   // Hooks to the vehicle (ignored when already attached or the vehicle is absent): sets the

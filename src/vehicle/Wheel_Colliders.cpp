@@ -282,8 +282,13 @@ void Wheel_Colliders::SetDefaultRoles() {
 void Wheel_Colliders::CreateSkidSound() {
   TractorController* c = CarController();
   if (!c || audioSource.exists()) return;
-  audioSource = NewAudioSource(Mixer(), c->sceneObject(), "Skid Sound AudioSource", 5.0f, 50.0f, 0.0f, audioClip, true,
-                               true, false);
+  audioSource = NewAudioSource(c->sceneObject(), {.audioMixer = Mixer(),
+                                                  .audioName = "Skid Sound AudioSource",
+                                                  .minDistance = 5.0f,
+                                                  .maxDistance = 50.0f,
+                                                  .audioClip = audioClip,
+                                                  .loop = true,
+                                                  .playNow = true});
   if (auto* s = audioSource.get()) s->sceneObject()->setPosition(sceneObject()->position());
 }
 
@@ -552,9 +557,14 @@ void Wheel_Colliders::UpdateSounds() {
     TractorController* c = CarController();
     // Without a clip there is nothing to hear: skip the player rather than make one that dies at once.
     if (settings && settings->bumpClip && c) {
-      if (engine::AudioSource* bump = NewAudioSource(Mixer(), c->sceneObject(), "Bump Sound AudioSource", 5.0f, 50.0f,
-                                                     (bumpForce - 5000.0f) / 3000.0f, settings->bumpClip, false, true,
-                                                     true))
+      if (engine::AudioSource* bump = NewAudioSource(c->sceneObject(), {.audioMixer = Mixer(),
+                                                                        .audioName = "Bump Sound AudioSource",
+                                                                        .minDistance = 5.0f,
+                                                                        .maxDistance = 50.0f,
+                                                                        .volume = (bumpForce - 5000.0f) / 3000.0f,
+                                                                        .audioClip = settings->bumpClip,
+                                                                        .playNow = true,
+                                                                        .destroyAfterFinished = true}))
         bump->setPitch(engine::Random::Range(0.9f, 1.1f));
     }
   }
@@ -568,8 +578,13 @@ void Wheel_Colliders::UpdateFlatTyre() {
   if (deflated) {
     if (!flatSource.exists()) {
       std::shared_ptr<engine::AudioClip> clip = FlatAudio();
-      flatSource = NewAudioSource(Mixer(), sceneObject(), clip ? clip->name() : std::string("Flat Tyre AudioSource"), 1.0f,
-                                  15.0f, 0.5f, clip, true, false, false);
+      flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
+                                                  .audioName = clip ? clip->name() : std::string("Flat Tyre AudioSource"),
+                                                  .minDistance = 1.0f,
+                                                  .maxDistance = 15.0f,
+                                                  .volume = 0.5f,
+                                                  .audioClip = clip,
+                                                  .loop = true});
     }
     if (engine::AudioSource* flat = flatSource.get()) {
       flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
@@ -608,7 +623,14 @@ void Wheel_Colliders::UpdateStabilityBrake() {
 void Wheel_Colliders::PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
                                   float volume) {
   if (!clip) return;
-  NewAudioSource(Mixer(), sceneObject(), clip->name(), minDistance, maxDistance, volume, clip, false, true, true);
+  NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
+                                 .audioName = clip->name(),
+                                 .minDistance = minDistance,
+                                 .maxDistance = maxDistance,
+                                 .volume = volume,
+                                 .audioClip = clip,
+                                 .playNow = true,
+                                 .destroyAfterFinished = true});
 }
 
 void Wheel_Colliders::Deflate() {

@@ -46,71 +46,66 @@ class Wheel_Colliders : public VMX_Core {
   engine::WheelCollider* WheelCollider();
   engine::Rigidbody* Rigid();
 
-  // --- editor-set values and state -------------------------------------------------------------
-  engine::Ref<engine::SceneObject> wheelModel;  // replaced on start by its pivot
-  engine::WheelHit wheelHit;
-  bool isGrounded = false;
-  int groundIndex = 0;
+  // --- tuning (editor-set; the controller sets the roles from its drive layout) ------------------
+  engine::Ref<engine::SceneObject> wheelModel;  ///< the visible wheel; replaced on start by its pivot
+  bool alignWheel = true;             ///< the model follows the collider's pose
+  bool drawSkid = true;               ///< this wheel leaves skid marks
+  bool canPower = false;              ///< takes drive torque
+  float powerMultiplier = 1.0f;       ///< share of the drive torque, 0..2
+  bool canSteer = false;              ///< steers
+  float steeringMultiplier = 1.0f;    ///< share of the steer angle, -1..1 (negative: rear steer)
+  bool canBrake = false;              ///< takes brake torque
+  float brakingMultiplier = 1.0f;     ///< share of the brake torque, 0..2
+  bool canHandbrake = false;          ///< takes the handbrake
+  float handbrakeMultiplier = 1.0f;   ///< share of the handbrake torque, 0..5
+  float wheelWidth = 0.275f;          ///< skid-mark width (m), 0..2
+  float wheelOffset = 0.0f;           ///< held for the customisation panel (m)
+  float camber = 0.0f;                ///< model tilt about the forward axis (deg), -30..30
+  float caster = 0.0f;                ///< model tilt about the sideways axis (deg), -30..30
+  float toe = 0.0f;                   ///< steer offset, in on the left and out on the right (deg), -10..10
+  float minForwardStiffness = 0.9f;   ///< drift model: least forward grip multiplier, 0..10
+  float maxForwardStiffness = 1.0f;   ///< drift model: most forward grip multiplier, 0..10
+  float minSidewaysStiffness = 0.5f;  ///< drift model: least sideways grip multiplier, 0..10
+  float maxSidewaysStiffness = 1.0f;  ///< drift model: most sideways grip multiplier, 0..10
+  float deflateRadiusMultiplier = 0.8f;      ///< radius share of a flat tyre, 0..1
+  float deflatedStiffnessMultiplier = 0.5f;  ///< grip share of a flat tyre, 0..1
 
-  bool alignWheel = true;
-  bool drawSkid = true;
+  // --- state written by the passes --------------------------------------------------------------
+  engine::WheelHit wheelHit;          ///< the ground contact of the last step
+  bool isGrounded = false;            ///< the wheel touches ground
+  int groundIndex = 0;                ///< entry of VMX_GroundMaterials::frictions under the wheel
+  engine::Vector3 wheelPosition{0, 0, 0};                       ///< collider pose, world (m)
+  engine::Quaternion wheelRotation = engine::Quaternion::identity;  ///< collider pose, world
+  float wheelRPM2Speed = 0.0f;        ///< rim speed (km/h), >= 0
+  int lastSkidmark = -1;              ///< the skid-mark strip this wheel continues, -1 = none
+  float wheelSlipAmountForward = 0.0f;   ///< forward slip of the contact, -1..1 in use
+  float wheelSlipAmountSideways = 0.0f;  ///< sideways slip of the contact, -1..1 in use
+  float totalSlip = 0.0f;                ///< |forward| + |sideways| slip, 0..2
 
-  engine::Vector3 wheelPosition{0, 0, 0};
-  engine::Quaternion wheelRotation = engine::Quaternion::identity;
-
-  bool canPower = false;
-  float powerMultiplier = 1.0f;
-  bool canSteer = false;
-  float steeringMultiplier = 1.0f;
-  bool canBrake = false;
-  float brakingMultiplier = 1.0f;
-  bool canHandbrake = false;
-  float handbrakeMultiplier = 1.0f;
-
-  float wheelWidth = 0.275f;   // skid-mark width
-  float wheelOffset = 0.0f;    // held for the customisation panel
-  float wheelRPM2Speed = 0.0f;  // km/h, never negative
-
-  float camber = 0.0f;
-  float caster = 0.0f;
-  float toe = 0.0f;
-
-  int lastSkidmark = -1;
-
-  float wheelSlipAmountForward = 0.0f;
-  float wheelSlipAmountSideways = 0.0f;
-  float totalSlip = 0.0f;
-
+  // Friction curves as in force, and as authored (the drift model and the presets start from these).
   engine::WheelFrictionCurve forwardFrictionCurve;
   engine::WheelFrictionCurve sidewaysFrictionCurve;
   engine::WheelFrictionCurve forwardFrictionCurve_Org;
   engine::WheelFrictionCurve sidewaysFrictionCurve_Org;
 
-  engine::Ref<engine::AudioSource> audioSource;  // skid sound
-  std::shared_ptr<engine::AudioClip> audioClip;  // of the current ground
-  float audioVolume = 1.0f;
+  engine::Ref<engine::AudioSource> audioSource;  ///< skid sound
+  std::shared_ptr<engine::AudioClip> audioClip;  ///< skid clip of the current ground
+  float audioVolume = 1.0f;                      ///< skid volume of the current ground, 0..1
 
-  std::vector<engine::Ref<engine::ParticleSystem>> allWheelParticles;  // one per ground material
+  std::vector<engine::Ref<engine::ParticleSystem>> allWheelParticles;  ///< one per ground material
 
-  float tractionHelpedSidewaysStiffness = 1.0f;
+  float tractionHelpedSidewaysStiffness = 1.0f;  ///< sideways grip left by the traction helper, 0..1
 
-  float minForwardStiffness = 0.9f;
-  float maxForwardStiffness = 1.0f;
-  float minSidewaysStiffness = 0.5f;
-  float maxSidewaysStiffness = 1.0f;
+  float bumpForce = 0.0f;  ///< rise of the suspension force over the last step (N)
+  float oldForce = 0.0f;   ///< suspension force of the last step (N)
 
-  float bumpForce = 0.0f;
-  float oldForce = 0.0f;
+  float RotationValue = 0.0f;  ///< the model's spin, wrapped (deg), 0..360
 
-  float RotationValue = 0.0f;
+  bool deflated = false;     ///< the tyre is flat
+  float defRadius = -1.0f;   ///< inflated radius, kept while flat (m); -1 before the first flat
 
-  bool deflated = false;
-  float deflateRadiusMultiplier = 0.8f;
-  float deflatedStiffnessMultiplier = 0.5f;
-  float defRadius = -1.0f;
-
-  engine::Ref<engine::AudioSource> flatSource;
-  engine::Ref<engine::ParticleSystem> wheelDeflateParticles;
+  engine::Ref<engine::AudioSource> flatSource;              ///< flat-tyre rolling sound
+  engine::Ref<engine::ParticleSystem> wheelDeflateParticles;  ///< flat-tyre effect
 
   // --- settings accessors ----------------------------------------------------------------------
   std::shared_ptr<engine::AudioClip> DeflateAudio() const;

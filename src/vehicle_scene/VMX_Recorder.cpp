@@ -94,17 +94,37 @@ void VMX_Recorder::FixedUpdate() {
   }
 }
 
+FieldTable<VMX_Recorder::Sample> VMX_Recorder::Sample::Fields() {
+  using S = Sample;
+  static constexpr Field<S> fields[] = {
+      Num("throttleInput", &S::throttleInput, "", 0, 1),
+      Num("brakeInput", &S::brakeInput, "", 0, 1),
+      Num("steerInput", &S::steerInput, "", -1, 1),
+      Num("handbrakeInput", &S::handbrakeInput, "", 0, 1),
+      Num("clutchInput", &S::clutchInput, "", 0, 1),
+      Num("boostInput", &S::boostInput, "", 0, 1),
+      Num("currentGear", &S::currentGear, ""),
+      Num("direction", &S::direction, "", -1, 1),
+      Flag("NGear", &S::NGear),
+  };
+  return fields;
+}
+
+namespace {
+// Vehicle -> sample and back, linked once by name.
+const std::vector<FieldLink<TractorController, VMX_Recorder::Sample>>& CaptureLinks() {
+  static const auto links = LinkByName(TractorController::Fields(), VMX_Recorder::Sample::Fields());
+  return links;
+}
+const std::vector<FieldLink<VMX_Recorder::Sample, TractorController>>& ApplyLinks() {
+  static const auto links = LinkByName(VMX_Recorder::Sample::Fields(), TractorController::Fields());
+  return links;
+}
+}  // namespace
+
 void VMX_Recorder::Capture(TractorController& car) {
   Sample s;
-  s.throttleInput = car.throttleInput;
-  s.brakeInput = car.brakeInput;
-  s.steerInput = car.steerInput;
-  s.handbrakeInput = car.handbrakeInput;
-  s.clutchInput = car.clutchInput;
-  s.boostInput = car.boostInput;
-  s.currentGear = car.currentGear;
-  s.direction = car.direction;
-  s.NGear = car.NGear;
+  CopyFields(CaptureLinks(), car, s);
   if (engine::Rigidbody* body = car.Rigid()) {
     s.position = body->position();
     s.rotation = body->rotation();
@@ -118,15 +138,7 @@ void VMX_Recorder::Capture(TractorController& car) {
 }
 
 void VMX_Recorder::Apply(TractorController& car, const Sample& s) {
-  car.throttleInput = s.throttleInput;
-  car.brakeInput = s.brakeInput;
-  car.steerInput = s.steerInput;
-  car.handbrakeInput = s.handbrakeInput;
-  car.clutchInput = s.clutchInput;
-  car.boostInput = s.boostInput;
-  car.currentGear = s.currentGear;
-  car.direction = s.direction;
-  car.NGear = s.NGear;
+  CopyFields(ApplyLinks(), s, car);
   // Holding the body on the recorded pose keeps the replay on the recorded path; the inputs keep
   // engine, wheels and sounds matching it.
   car.sceneObject()->SetPositionAndRotation(s.position, s.rotation);

@@ -9,6 +9,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Vector3.h"
 #include "platform/core/Component.h"
+#include "vehicle/FieldTable.h"
 
 namespace game {
 
@@ -21,21 +22,25 @@ class VMX_Recorder : public engine::Component {
  public:
   enum class Mode { Neutral = 0, Play = 1, Record = 2 };
 
-  // One physics step of a drive.
+  // One physics step of a drive: the driver's side of the vehicle (named as the controller names
+  // those fields, and copied through the two field tables) and the body's pose.
   struct Sample {
-    float throttleInput = 0.0f;
-    float brakeInput = 0.0f;
-    float steerInput = 0.0f;
-    float handbrakeInput = 0.0f;
-    float clutchInput = 0.0f;
-    float boostInput = 0.0f;
-    int currentGear = 0;
-    int direction = 1;
-    bool NGear = false;
-    engine::Vector3 position;
-    engine::Quaternion rotation = engine::Quaternion::identity;
-    engine::Vector3 velocity;
-    engine::Vector3 angularVelocity;
+    float throttleInput = 0.0f;   ///< 0..1
+    float brakeInput = 0.0f;      ///< 0..1
+    float steerInput = 0.0f;      ///< -1..1
+    float handbrakeInput = 0.0f;  ///< 0..1
+    float clutchInput = 0.0f;     ///< 0..1, 1 = disengaged
+    float boostInput = 0.0f;      ///< 0..1
+    int currentGear = 0;          ///< gear index, 0-based
+    int direction = 1;            ///< 1 forward, -1 reverse, 0 neutral
+    bool NGear = false;           ///< neutral
+    engine::Vector3 position;                                    ///< body position (m)
+    engine::Quaternion rotation = engine::Quaternion::identity;  ///< body rotation
+    engine::Vector3 velocity;                                    ///< body velocity (m/s)
+    engine::Vector3 angularVelocity;                             ///< body spin (rad/s)
+
+    // The driver fields above; each is the controller field of the same name.
+    static FieldTable<Sample> Fields();
   };
 
   struct RecordedClip {

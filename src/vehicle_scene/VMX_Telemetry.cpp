@@ -38,22 +38,31 @@ void VMX_Telemetry::Update() {
   if (car) Sample(*car);
 }
 
+FieldTable<VMX_Telemetry> VMX_Telemetry::Fields() {
+  using T = VMX_Telemetry;
+  static constexpr Field<T> fields[] = {
+      Num("speed", &T::speed, "km/h", 0),
+      Num("engineRPM", &T::engineRPM, "rpm"),
+      Num("currentGear", &T::currentGear, ""),
+      Num("direction", &T::direction, "", -1, 1),
+      Flag("NGear", &T::NGear),
+      Flag("changingGear", &T::changingGear),
+      Flag("engineRunning", &T::engineRunning),
+      Num("throttleInput", &T::throttleInput, "", 0, 1),
+      Num("brakeInput", &T::brakeInput, "", 0, 1),
+      Num("steerInput", &T::steerInput, "", -1, 1),
+      Num("handbrakeInput", &T::handbrakeInput, "", 0, 1),
+      Num("clutchInput", &T::clutchInput, "", 0, 1),
+      Flag("ABSAct", &T::ABSAct),
+      Flag("TCSAct", &T::TCSAct),
+      Flag("ESPAct", &T::ESPAct),
+  };
+  return fields;
+}
+
 void VMX_Telemetry::Sample(TractorController& car) {
-  speed = car.speed;
-  engineRPM = car.engineRPM;
-  currentGear = car.currentGear;
-  direction = car.direction;
-  NGear = car.NGear;
-  changingGear = car.changingGear;
-  engineRunning = car.engineRunning;
-  throttleInput = car.throttleInput;
-  brakeInput = car.brakeInput;
-  steerInput = car.steerInput;
-  handbrakeInput = car.handbrakeInput;
-  clutchInput = car.clutchInput;
-  ABSAct = car.ABSAct;
-  TCSAct = car.TCSAct;
-  ESPAct = car.ESPAct;
+  static const auto links = LinkByName(TractorController::Fields(), Fields());
+  CopyFields(links, car, *this);
 
   for (Wheel_Colliders* wheel : car.AllWheelColliders()) {
     if (!engine::Exists(wheel)) continue;

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/scene/Prefab.h"
+#include "vehicle/FieldTable.h"
 
 namespace game {
 
@@ -33,22 +34,26 @@ class VMX_Telemetry : public engine::Component {
   engine::Ref<TractorController> vehicle;  // the scene manager's player vehicle, refreshed each frame
 
   bool hasVehicle = false;
-  float speed = 0.0f;      // km/h
-  float engineRPM = 0.0f;
-  int currentGear = 0;
-  int direction = 1;
-  bool NGear = false;
-  bool changingGear = false;
-  bool engineRunning = false;
-  float throttleInput = 0.0f;
-  float brakeInput = 0.0f;
-  float steerInput = 0.0f;
-  float handbrakeInput = 0.0f;
-  float clutchInput = 0.0f;
-  bool ABSAct = false;
-  bool TCSAct = false;
-  bool ESPAct = false;
+  // The vehicle's fields of the same names, copied through the two field tables each frame.
+  float speed = 0.0f;           ///< km/h
+  float engineRPM = 0.0f;       ///< rpm
+  int currentGear = 0;          ///< gear index, 0-based
+  int direction = 1;            ///< 1 forward, -1 reverse, 0 neutral
+  bool NGear = false;           ///< neutral
+  bool changingGear = false;    ///< a shift is under way
+  bool engineRunning = false;   ///< the engine runs
+  float throttleInput = 0.0f;   ///< 0..1
+  float brakeInput = 0.0f;      ///< 0..1
+  float steerInput = 0.0f;      ///< -1..1
+  float handbrakeInput = 0.0f;  ///< 0..1
+  float clutchInput = 0.0f;     ///< 0..1, 1 = disengaged
+  bool ABSAct = false;          ///< anti-lock releasing a brake
+  bool TCSAct = false;          ///< traction control cutting torque
+  bool ESPAct = false;          ///< stability control braking
   std::vector<WheelReading> wheels;
+
+  // The read-out numbers above by name.
+  static FieldTable<VMX_Telemetry> Fields();
 
   // "Speed: 42 km/h", "RPM: 2100", ... in a fixed order; empty without a vehicle.
   std::vector<std::string> lines;

@@ -61,8 +61,9 @@ fi
 # The run starts with the vehicle at rest on its springs: coasting from the start, it never moves
 # (putting it down and letting it sink once read as 6 km/h in the first 0.3 s).
 "$furrow" lab --vehicle "Meadow 60" --track flat --inputs "$tmp/coast.csv" --seconds 2 --trace "$tmp/t.csv" >/dev/null || exit 1
-awk -F, 'NR == 2 && $1 != "0.020" { print "first row at t=" $1; bad = 1 }
-         NR > 1 && $2 > 0.1 { print "moving at t=" $1 ": " $2 " km/h"; bad = 1; exit }
+awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+         NR == 2 && $col["t"] != "0.020" { print "first row at t=" $col["t"]; bad = 1 }
+         $col["speed"] > 0.1 { print "moving at t=" $col["t"] ": " $col["speed"] " km/h"; bad = 1; exit }
          END { exit bad }' "$tmp/t.csv" || exit 1
 
 # Its log goes to --data-dir when given, else to a temporary folder that goes with the run; never to

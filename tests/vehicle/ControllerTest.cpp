@@ -500,6 +500,32 @@ TEST_F(PhysicsVehicleTest, AnEmptyGearTableIsRebuiltWithALogLine) {
   EXPECT_EQ(c->gears.size(), 6u);
 }
 
+// The step rebuilds the generated torque curve when any of its four inputs moves, and never touches
+// a curve the designer drew (auto-generation off), whichever input moves.
+TEST_F(PhysicsVehicleTest, TheTorqueCurveFollowsItsInputsOnlyWhileGenerated) {
+  const struct {
+    const char* input;
+    float TractorController::*field;
+  } inputs[] = {{"maxEngineTorque", &TractorController::maxEngineTorque},
+                {"maxEngineTorqueAtRPM", &TractorController::maxEngineTorqueAtRPM},
+                {"minEngineRPM", &TractorController::minEngineRPM},
+                {"maxEngineRPM", &TractorController::maxEngineRPM}};
+  for (bool generated : {true, false}) {
+    for (const auto& in : inputs) {
+      TractorController* c = BuildVehicle([&](TractorController* t) {
+        t->autoGenerateEngineRPMCurve = generated;
+        t->engineTorqueCurve = engine::AnimationCurve::Linear(0.0f, 123.0f, 10000.0f, 123.0f);  // drawn by hand
+      });
+      w.Step();
+      c->*in.field *= 1.1f;
+      w.Step(2);
+      const bool rebuilt = c->engineTorqueCurve.Evaluate(c->maxEngineTorqueAtRPM) != 123.0f;
+      EXPECT_EQ(rebuilt, generated) << in.input << (generated ? " with" : " without") << " auto-generation";
+      engine::DestroyImmediate(c->sceneObject());
+    }
+  }
+}
+
 TEST_F(PhysicsVehicleTest, AnOverturnedVehicleAtRestIsRightedAfterThreeSecondsOnly) {
   TractorController* c = BuildVehicle();
   c->Rigid()->useGravity = false;

@@ -8,6 +8,7 @@
 #include "vehicle_scene/SceneFixture.h"
 #include "vehicle_scene/VMX_AICarController.h"
 #include "vehicle_scene/VMX_Recorder.h"
+#include "vehicle_scene/VMX_Telemetry.h"
 
 namespace scene_test {
 namespace {
@@ -29,6 +30,15 @@ float DistanceToPath(const Vector3& p, const std::vector<Vector3>& points) {
     best = std::min(best, Vector3::Distance(p, a + ab * t));
   }
   return best;
+}
+
+// A recording and the telemetry read-out copy the vehicle by field name: each of their fields must
+// find its vehicle field, or it would silently stay at its default.
+TEST(FieldLinks, EveryRecordedAndReadOutFieldIsAVehicleField) {
+  for (const auto& f : VMX_Recorder::Sample::Fields())
+    EXPECT_NE(game::FindField(TractorController::Fields(), f.name), nullptr) << "recorded " << f.name;
+  for (const auto& f : game::VMX_Telemetry::Fields())
+    EXPECT_NE(game::FindField(TractorController::Fields(), f.name), nullptr) << "read-out " << f.name;
 }
 
 TEST_F(SceneTest, RecorderTogglesAndOnlyPlaysAStoredClip) {
