@@ -1,8 +1,9 @@
 // Physics step cost: our wheel-collider vehicle against Bullet's own ray-cast vehicle built from the
 // same chassis, mass, wheel positions, radius and suspension on the same heightfield, plus a busy
 // scene of eight vehicles among 500 field-patch triggers. The last line printed is the median
-// step-cost ratio of the two single vehicles. A full tractor (controller, every assist) is measured
-// against the bare wheel vehicle too.
+// step-cost ratio of the two single vehicles; the line before it gives the same ratio from short
+// bursts of each in turn, which a loaded machine disturbs far less. A full tractor (controller,
+// every assist) is measured against the bare wheel vehicle too.
 
 #include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -11,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -234,16 +237,12 @@ void BM_EightVehiclesAnd500Triggers(benchmark::State& state) {
   for (auto _ : state) scene.Step();
 }
 
-// One whole frame of a full tractor per physics step: controller passes, wheels with every assist,
-// skid marks and effects, then the physics step itself.
-void BM_TractorControllerStep(benchmark::State& state) {
-  OurScene scene;
+// The reference tractor with every assist on, driving circles like the bare vehicle; null when the
+// catalogue has no reference tractor.
+game::TractorController* AddTractor(OurScene& scene) {
   auto catalog = game::TractorCatalog::Instance();
   const game::TractorSpec* spec = catalog ? catalog->Find("reference") : nullptr;
-  if (!spec) {
-    state.SkipWithError("no reference tractor in tractors.json");
-    return;
-  }
+  if (!spec) return nullptr;
   engine::Time::fixedDeltaTime = kStep;
   // The bare vehicle's tyres have no ground table; the tractor reads one, and on a ground without a
   // material it would drive on soil (far more rolling resistance): give it asphalt, like for like.
@@ -258,8 +257,53 @@ void BM_TractorControllerStep(benchmark::State& state) {
   inputs->steerInput = 0.3f;  // circles, like the bare vehicle
   car->OverrideInputs(inputs);
   for (int i = 0; i < 200; ++i) scene.world->Step(kStep);
+  return car;
+}
+
+// One whole frame of a full tractor per physics step: controller passes, wheels with every assist,
+// skid marks and effects, then the physics step itself.
+void BM_TractorControllerStep(benchmark::State& state) {
+  OurScene scene;
+  game::TractorController* car = AddTractor(scene);
+  if (!car) {
+    state.SkipWithError("no reference tractor in tractors.json");
+    return;
+  }
   for (auto _ : state) scene.world->Step(kStep);
   state.counters["speed_km_h"] = car->speed;
+}
+
+// --- the vehicle ratio from alternating bursts ----------------------------------------------------
+
+// Median over many pairs of short bursts, one of each side in turn, of (time of a) / (time of b):
+// load from other processes then falls on both sides alike, which back-to-back benchmarks of a few
+// seconds each cannot promise.
+template <class A, class B>
+double BurstRatio(A&& stepA, B&& stepB) {
+  constexpr int kBursts = 41, kSteps = 400;
+  using Clock = std::chrono::steady_clock;
+  auto time = [](auto& step) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kSteps; ++i) step();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  std::vector<double> ratios;
+  for (int k = 0; k < kBursts; ++k) {
+    const double a = time(stepA), b = time(stepB);
+    if (b > 0) ratios.push_back(a / b);
+  }
+  if (ratios.empty()) return 0.0;
+  std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+  return ratios[ratios.size() / 2];
+}
+
+void PrintBurstRatio() {
+  OurScene ours;
+  ours.AddVehicle(0, 0);
+  BulletScene theirs;
+  for (int i = 0; i < 200; ++i) ours.Step(), theirs.Step();
+  std::printf("wheel-vehicle/raycast-vehicle in alternating bursts: %.3f\n",
+              BurstRatio([&] { ours.Step(); }, [&] { theirs.Step(); }));
 }
 
 constexpr int kRepetitions = 7;
@@ -295,6 +339,7 @@ int main(int argc, char** argv) {
                 100.0 * busy / 16667.0);
   if (const double full = reporter.medians["BM_TractorControllerStep"]; full > 0 && ours > 0)
     std::printf("tractor-controller/wheel-vehicle step cost ratio: %.3f (%.1f us per step)\n", full / ours, full);
+  if (ours > 0 && theirs > 0) PrintBurstRatio();
   std::printf("wheel-vehicle/raycast-vehicle step cost ratio: %.3f\n", theirs > 0 ? ours / theirs : 0.0);
   return 0;
 }

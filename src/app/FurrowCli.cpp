@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AdsOptions.h"
+#include "app/AutopilotOption.h"
 #include "app/CliChecks.h"
 #include "app/GameHost.h"
 #include "app/LabCommand.h"
@@ -31,11 +32,13 @@ struct RunOptions {
   double seconds = -1;
   float dt = 1.0f / 60.0f;
   std::string dataDir;
+  std::string autopilot;  // "good" or "slow": the demo driver works the player's strip
 };
 
 int RunHeadless(const RunOptions& o) {
   GameHost host;
   if (!host.Boot({o.dataDir, true})) return 1;
+  InstallAutopilot(o.autopilot, 1);
   // The same game loop as the window's: without a physics world nothing would fall or drive.
   engine::PhysicsWorld physics(host.world());
   game::RegisterTestTrackScenes(host.scenes());
@@ -83,6 +86,7 @@ int RunFurrow(int argc, char** argv) {
       ->excludes(framesOpt);
   runCmd->add_option("--dt", run.dt, "Frame time in seconds (default 1/60)")->check(Finite & CLI::Range(1e-4f, 1.0f));
   runCmd->add_option("--data-dir", run.dataDir, "Folder for saved state (default ~/.local/share/furrow)");
+  AddAutopilotOption(runCmd, run.autopilot);
 
   // --- play ----------------------------------------------------------------------------------
   RunOptions play;
@@ -99,10 +103,15 @@ int RunFurrow(int argc, char** argv) {
   playCmd->add_flag("--fullscreen", fullscreen, "Fullscreen window");
   playCmd->add_flag("--touch", touch, "Use the on-screen controls (the mouse acts as a finger)");
   playCmd->add_option("--data-dir", play.dataDir, "Folder for saved state");
+  AddAutopilotOption(playCmd, play.autopilot);
   playCmd->add_option("--frames", play.frames, "Render this many frames, print fps and exit")->check(CLI::Range(0L, 1000000000L));
   playCmd->add_option("--screenshot", screenshot, "Write a PNG of the last frame");
   playCmd->add_flag("--profile", profile, "Print the mean frame cost split into simulation and drawing, and the UI's share");
   playCmd->add_flag("--no-ui", noUi, "Draw no UI (to measure the frame without the HUD)");
+  std::string quality = "auto";
+  playCmd->add_option("--quality", quality,
+                      "Graphics quality: auto (default: picked from the GPU, 3D resolution follows the frame budget), "
+                      "very-low, low, medium, high, very-high, ultra, or a level 0-5");
   int volume = 100;
   playCmd->add_option("--volume", volume, "Master volume in percent, 0 to 100 (default 100); M mutes and unmutes")
       ->check(CLI::Range(0, 100));
@@ -163,6 +172,12 @@ int RunFurrow(int argc, char** argv) {
     p.profile = profile;
     p.drawUi = !noUi;
     p.volume = volume;
+    if (!ParseQuality(quality, p.quality)) {
+      std::fprintf(stderr, "furrow: --quality %s: expected auto, very-low, low, medium, high, very-high, ultra or 0-5\n",
+                   quality.c_str());
+      return 2;
+    }
+    p.autopilot = play.autopilot;
     return RunPlay(p);
   }
   return 2;

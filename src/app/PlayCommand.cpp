@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "app/AutopilotOption.h"
 #include "app/GameHost.h"
 #include "content/AdsTestScene.h"
 #include "content/Scenes.h"
@@ -94,6 +96,33 @@ bool ParseWindowSize(const std::string& text, int& width, int& height, std::stri
   return true;
 }
 
+bool ParseQuality(const std::string& text, int& level) {
+  std::string n;
+  for (char c : Lower(text))
+    if (c != ' ' && c != '-' && c != '_') n += c;
+  if (n.empty() || n == "auto") {
+    level = -1;
+    return true;
+  }
+  const int count = engine::Application::qualityLevelCount();
+  int i = 0;
+  if (ParseInt(n, i)) {
+    if (i >= count) return false;
+    level = i;
+    return true;
+  }
+  for (int l = 0; l < count; ++l) {
+    std::string name;
+    for (char c : Lower(engine::Application::qualityLevelName(l)))
+      if (c != ' ') name += c;
+    if (n == name) {
+      level = l;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool ResolvePlayScene(const std::string& name, int& index) {
   const std::string n = Lower(name);
   int i = 0;
@@ -155,6 +184,9 @@ int RunPlay(const PlayOptions& o) {
   double withUiMs = 0.0, withoutUiMs = 0.0;
   long withUiFrames = 0, withoutUiFrames = 0;
   int lastBatches = 0, lastDrawCalls = 0, lastInstances = 0;
+  int lastQuality = 0, lastShadowMap = 0;
+  double scaleSum = 0.0;
+  float lastScale = 1.0f;
   int uiDrawCalls = 0, uiMaxDrawCalls = 0;
   std::size_t uiVertices = 0, uiTriangles = 0, uiUploadBytes = 0;
   long uiUploads = 0;
@@ -176,8 +208,9 @@ int RunPlay(const PlayOptions& o) {
     window.fullscreen = o.fullscreen;
     window.vsync = !benchmark;
     window.mouseAsTouch = o.touch;
-    // Smooth edges from the "High" quality level up; lower levels keep the fill rate for the game.
-    window.samples = engine::Application::GetQualityLevel() >= 3 ? 4 : 0;
+    // No multisampled window: the 3D view is drawn off screen and smoothed there (FXAA) as the
+    // quality level asks, and the UI draws its own smooth edges.
+    window.samples = 0;
     std::string error;
     if (!backend.Open(window, error)) {
       std::fprintf(stderr, "furrow play: %s\n", error.c_str());
@@ -186,6 +219,7 @@ int RunPlay(const PlayOptions& o) {
 
     GameHost host;
     if (!host.Boot({o.dataDir, true})) return 1;
+    InstallAutopilot(o.autopilot, 1);
     engine::InputSystem input;
     host.world().AddSystem(&input);
     engine::PhysicsWorld physics(host.world());
@@ -195,6 +229,7 @@ int RunPlay(const PlayOptions& o) {
       host.world().RemoveSystem(&input);
       return 1;
     }
+    renderer.ChooseQuality(o.quality);
     renderer.SetFinishEachFrame(o.profile);
     renderer.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
     host.world().AddSystem(&renderer);
@@ -302,6 +337,10 @@ int RunPlay(const PlayOptions& o) {
       lastBatches = rs.batches;
       lastDrawCalls = rs.drawCalls;
       lastInstances = rs.instances;
+      lastQuality = rs.qualityLevel;
+      lastShadowMap = rs.shadowMap;
+      lastScale = rs.renderScale;
+      scaleSum += rs.renderScale;
       audioMs += audio.stats().syncMs;
       audioVoices = std::max(audioVoices, audio.stats().voices);
 
@@ -347,6 +386,9 @@ int RunPlay(const PlayOptions& o) {
         "%d draw calls, %d batches, %d instances\n",
         (simMs + drawMs + uiBuildMs + uiSubmitMs + presentMs) / n, simMs / n, drawMs / n, collectMs / n,
         presentMs / n, lastDrawCalls, lastBatches, lastInstances);
+    std::printf("render: quality %s (level %d), 3D at %.2f of the window (mean %.2f), shadow map %s\n",
+                engine::Application::qualityLevelName(lastQuality), lastQuality, lastScale, scaleSum / n,
+                lastShadowMap > 0 ? (std::to_string(lastShadowMap) + " px").c_str() : "off");
     // Part of the simulation figure above: the mirror runs inside the frame's step.
     std::printf("audio: %.3f ms a frame mirroring the players, at most %d voices; device: %s\n", audioMs / n, audioVoices,
                 audioDevice.c_str());

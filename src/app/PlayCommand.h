@@ -17,6 +17,8 @@ struct PlayOptions {
   bool profile = false;    // print the mean frame cost split into simulation and drawing, and the UI's share
   bool drawUi = true;      // false: no canvas is drawn (measuring the frame without the HUD)
   int volume = 100;        // master volume in percent (0-100); the M key mutes and unmutes
+  int quality = -1;        // graphics quality level; -1: picked from the GL renderer, 3D scale follows the budget
+  std::string autopilot;   // "good" or "slow": the demo driver races for the player
 };
 
 // The window sizes `play` accepts, in points.
@@ -34,6 +36,10 @@ bool ParseWindowSize(const std::string& text, int& width, int& height, std::stri
 bool ResolvePlayScene(const std::string& name, int& index);
 // The names above, for help texts and messages.
 inline constexpr const char* kSceneNames = "0-3, splash, menu, rice, corn, track, hill, terrain, ads";
+
+// "low", "medium", "high" (and "very-low", "very-high", "ultra", any case, spaces or dashes) or a
+// level number -> the quality level; "auto" or "" -> -1 (the renderer picks). False for anything else.
+bool ParseQuality(const std::string& text, int& level);
 
 // Runs the windowed game. Exit codes: 0 done, 1 no display or a runtime failure (one line on
 // stderr), 2 bad options. With frames >= 0 the last line on stdout is "fps: F".

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/AutopilotOption.h"
 #include "app/GameHost.h"
 #include "app/PlayCommand.h"
 #include "app/ScenarioRunner.h"
@@ -136,12 +137,14 @@ class WindowFrames : public ScenarioFrames {
 int RunBooted(const ScenarioOptions& o, const Scenario& scenario, const std::filesystem::path& dataDir,
               const std::function<std::unique_ptr<ScenarioFrames>(GameHost&)>& makeFrames,
               const std::function<void(GameHost&)>& attach, const std::function<void(GameHost&)>& detach) {
-  engine::Random::InitState(o.seed ? *o.seed : scenario.seed.value_or(1));
+  const std::uint32_t seed = o.seed ? *o.seed : scenario.seed.value_or(1);
+  engine::Random::InitState(seed);
   GameHost host;
   if (!host.Boot({dataDir, true})) {
     ErrorLine("the game could not start (see the message above)");
     return 1;
   }
+  InstallAutopilot(o.autopilot, seed);
   engine::PhysicsWorld physics(host.world());
   game::RegisterTestTrackScenes(host.scenes());
   std::unique_ptr<engine::EngineSystem> events = ScenarioUi::MakeEventSystemIfMissing();
@@ -173,6 +176,7 @@ void AddScenarioCommand(CLI::App& app, ScenarioOptions& o) {
   cmd->add_option("--window", o.window, "Run in a window of WxH at real time (default: headless, 1/60 s frames)");
   cmd->add_flag("--touch", o.touch, "On-screen controls on (as `furrow play --touch`)");
   cmd->add_option("--seed", o.seed, "Seed of the game's random numbers (overrides the file's)");
+  AddAutopilotOption(cmd, o.autopilot);
 }
 
 int RunScenario(const ScenarioOptions& o) {

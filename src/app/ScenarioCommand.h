@@ -21,6 +21,7 @@ struct ScenarioOptions {
   std::string window;   // "WxH": run in a window at real time; empty: headless
   bool touch = false;   // on-screen controls on
   std::optional<std::uint32_t> seed;  // overrides the file's
+  std::string autopilot;  // "good" or "slow": the demo driver races for the player
 };
 
 void AddScenarioCommand(CLI::App& app, ScenarioOptions& options);

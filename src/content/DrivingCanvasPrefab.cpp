@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "content/UiKit.h"
 #include "platform/core/World.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -87,15 +88,7 @@ Image* AddSliced(RectTransform* rt, const std::string& sprite, const Color& colo
 // Labels over the drag area never take its touches.
 Text* AddLabel(RectTransform* rt, const std::string& text, float size, engine::FontStyle style, const Color& color,
                TextAnchor align = TextAnchor::MiddleCenter) {
-  auto* t = rt->sceneObject()->AddComponent<Text>();
-  t->text = text;
-  t->fontSize = size;
-  t->fontStyle = style;
-  t->color = color;
-  t->alignment = align;
-  t->raycastTarget = false;
-  t->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
-  return t;
+  return ui_kit::AddText(rt, text, size, style, color, align);
 }
 
 // A pedal or button: its art is its hit area; a press darkens it (the Button's tint), the

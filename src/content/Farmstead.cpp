@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "content/MeshKit.h"
 #include "content/TestTracks.h"
 #include "platform/core/Mathf.h"
 #include "platform/physics/Collider.h"
-#include "platform/render/MeshRenderer.h"
 #include "platform/render/PrimitiveMesh.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
@@ -16,8 +19,6 @@
 namespace game {
 
 using engine::Color;
-using engine::MaterialRef;
-using engine::PrimitiveType;
 using engine::Quaternion;
 using engine::SceneObject;
 using engine::Vector3;
@@ -71,77 +72,76 @@ void BuildTerrain(SceneObject* root, RaceField field, const Vector3& lo, const V
   col->material = TrackMaterial(rice ? "FieldTerrain" : "Soil");
 }
 
-// A fence of posts and two rails along a straight run, merged into one mesh per 10 m bay.
-void Fence(SceneObject* parent, const Vector3& a, const Vector3& b, const MaterialRef& wood) {
-  static const engine::MeshRef bay = BoxesMesh("Fence Bay", {{Vector3(0, 0.6f, 0), Vector3(0.14f, 1.2f, 0.14f)},
-                                                             {Vector3(0, 0.5f, 5.0f), Vector3(0.06f, 0.12f, 10.0f)},
-                                                             {Vector3(0, 0.95f, 5.0f), Vector3(0.06f, 0.12f, 10.0f)},
-                                                             {Vector3(0, 0.6f, 5.0f), Vector3(0.14f, 1.2f, 0.14f)}});
+// The farm's props never move, so they are gathered into vertex-coloured meshes: the fences,
+// buildings and trees round a field then cost a few draws (and shadow draws) together.
+using Scenery = std::vector<MeshPart>;
+
+const Color kWood{0.55f, 0.4f, 0.26f}, kWall{0.93f, 0.88f, 0.76f}, kRoof{0.62f, 0.22f, 0.16f}, kTrim{0.36f, 0.24f, 0.15f},
+    kGlass{0.45f, 0.6f, 0.72f}, kBarnRed{0.66f, 0.17f, 0.13f}, kBarnRoof{0.3f, 0.3f, 0.32f}, kBark{0.38f, 0.27f, 0.18f},
+    kLeaves{0.22f, 0.45f, 0.18f};
+
+// Posts and two rails along a straight run, in bays of about 10 m.
+void Fence(Scenery& out, const Vector3& a, const Vector3& b) {
+  static const std::vector<BoxPart> bay{{Vector3(0, 0.6f, 0), Vector3(0.14f, 1.2f, 0.14f)},
+                                        {Vector3(0, 0.5f, 5.0f), Vector3(0.06f, 0.12f, 10.0f)},
+                                        {Vector3(0, 0.95f, 5.0f), Vector3(0.06f, 0.12f, 10.0f)},
+                                        {Vector3(0, 0.6f, 5.0f), Vector3(0.14f, 1.2f, 0.14f)}};
   const float length = Vector3::Distance(a, b);
   const int bays = std::max(1, static_cast<int>(std::round(length / 10.0f)));
   const Vector3 dir = (b - a) / length;
-  const float yaw = std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg;
+  const Quaternion turn = Quaternion::Euler(0, std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg, 0);
+  const float stretch = length / bays / 10.0f;
   for (int i = 0; i < bays; ++i) {
-    SceneObject* o = MeshObject("Fence", parent, bay, wood, a + dir * (length * i / bays), Vector3(1, 1, length / bays / 10.0f));
-    o->setLocalRotation(Quaternion::Euler(0, yaw, 0));
+    const Vector3 start = a + dir * (length * i / bays);
+    for (const BoxPart& p : bay)
+      out.push_back({engine::PrimitiveMesh::Box(), start + turn * Vector3(p.centre.x, p.centre.y, p.centre.z * stretch), turn,
+                     Vector3(p.size.x, p.size.y, p.size.z * stretch), kWood});
   }
 }
 
-void Farmhouse(SceneObject* parent, const Vector3& at, float yaw) {
-  SceneObject* house = SceneObject::Create("Farmhouse", parent);
-  house->setPosition(at);
-  house->setRotation(Quaternion::Euler(0, yaw, 0));
-  const MaterialRef wall = SharedMaterial("Farm Wall", Color(0.93f, 0.88f, 0.76f));
-  const MaterialRef roof = SharedMaterial("Farm Roof", Color(0.62f, 0.22f, 0.16f));
-  const MaterialRef trim = SharedMaterial("Farm Trim", Color(0.36f, 0.24f, 0.15f));
-  const MaterialRef glass = SharedMaterial("Farm Window", Color(0.45f, 0.6f, 0.72f));
-  MeshObject("Walls", house, BoxesMesh("House Walls", {{Vector3(0, 2.0f, 0), Vector3(10, 4, 7)}}), wall, Vector3(0, 0, 0));
-  MeshObject("Roof", house,
-             BoxesMesh("House Roof", {{Vector3(0, 0, 0), Vector3(10.8f, 0.25f, 4.6f)}}), roof, Vector3(0, 5.0f, -1.75f))
-      ->setLocalRotation(Quaternion::Euler(-35, 0, 0));
-  MeshObject("Roof", house,
-             BoxesMesh("House Roof", {{Vector3(0, 0, 0), Vector3(10.8f, 0.25f, 4.6f)}}), roof, Vector3(0, 5.0f, 1.75f))
-      ->setLocalRotation(Quaternion::Euler(35, 0, 0));
-  MeshObject("Gables", house,
-             BoxesMesh("House Gables", {{Vector3(0, 4.7f, 0), Vector3(9.6f, 1.4f, 4.2f)}, {Vector3(0, 5.5f, 0), Vector3(9.6f, 0.6f, 1.8f)}}),
-             wall, Vector3(0, 0, 0));
-  MeshObject("Chimney", house, BoxesMesh("House Chimney", {{Vector3(3, 6.0f, 1.0f), Vector3(0.7f, 2.0f, 0.7f)}}), trim, Vector3(0, 0, 0));
-  // Door and windows on the side facing the fields (-z).
-  MeshObject("Door", house, BoxesMesh("House Door", {{Vector3(0, 1.1f, -3.52f), Vector3(1.2f, 2.2f, 0.08f)}}), trim, Vector3(0, 0, 0));
-  MeshObject("Windows", house,
-             BoxesMesh("House Windows", {{Vector3(-3, 2.2f, -3.52f), Vector3(1.4f, 1.1f, 0.06f)},
-                                         {Vector3(3, 2.2f, -3.52f), Vector3(1.4f, 1.1f, 0.06f)},
-                                         {Vector3(-5.02f, 2.2f, 0), Vector3(0.06f, 1.1f, 1.4f)}}),
-             glass, Vector3(0, 0, 0));
-  auto* box = house->AddComponent<engine::BoxCollider>();
-  box->setCenter(Vector3(0, 2.5f, 0));
-  box->setSize(Vector3(10, 5, 7));
+// A solid block the tractors cannot drive through, where a building stands.
+void Footprint(SceneObject* parent, const std::string& name, const Vector3& at, const Quaternion& turn, const Vector3& centre,
+               const Vector3& size) {
+  SceneObject* o = SceneObject::Create(name, parent);
+  o->setPosition(at);
+  o->setRotation(turn);
+  auto* box = o->AddComponent<engine::BoxCollider>();
+  box->setCenter(centre);
+  box->setSize(size);
+}
+
+void Farmhouse(Scenery& out, SceneObject* parent, const Vector3& at, float yaw) {
+  const Quaternion turn = Quaternion::Euler(0, yaw, 0);
+  AppendBoxes(out, {{Vector3(0, 2.0f, 0), Vector3(10, 4, 7)},
+                    // gables
+                    {Vector3(0, 4.7f, 0), Vector3(9.6f, 1.4f, 4.2f)},
+                    {Vector3(0, 5.5f, 0), Vector3(9.6f, 0.6f, 1.8f)}},
+              at, turn, kWall);
+  for (float side : {-1.0f, 1.0f})
+    out.push_back({engine::PrimitiveMesh::Box(), at + turn * Vector3(0, 5.0f, 1.75f * side), turn * Quaternion::Euler(35 * side, 0, 0),
+                   Vector3(10.8f, 0.25f, 4.6f), kRoof});
+  // Chimney, and door and windows on the side facing the fields (-z).
+  AppendBoxes(out, {{Vector3(3, 6.0f, 1.0f), Vector3(0.7f, 2.0f, 0.7f)}, {Vector3(0, 1.1f, -3.52f), Vector3(1.2f, 2.2f, 0.08f)}},
+              at, turn, kTrim);
+  AppendBoxes(out, {{Vector3(-3, 2.2f, -3.52f), Vector3(1.4f, 1.1f, 0.06f)},
+                    {Vector3(3, 2.2f, -3.52f), Vector3(1.4f, 1.1f, 0.06f)},
+                    {Vector3(-5.02f, 2.2f, 0), Vector3(0.06f, 1.1f, 1.4f)}},
+              at, turn, kGlass);
+  Footprint(parent, "Farmhouse", at, turn, Vector3(0, 2.5f, 0), Vector3(10, 5, 7));
 
   // A red barn beside it.
-  SceneObject* barn = SceneObject::Create("Barn", parent);
-  barn->setPosition(at + Quaternion::Euler(0, yaw, 0) * Vector3(16, 0, 2));
-  barn->setRotation(Quaternion::Euler(0, yaw, 0));
-  MeshObject("Walls", barn, BoxesMesh("Barn Walls", {{Vector3(0, 3, 0), Vector3(9, 6, 12)}}),
-             SharedMaterial("Barn Red", Color(0.66f, 0.17f, 0.13f)), Vector3(0, 0, 0));
-  MeshObject("Roof", barn, BoxesMesh("Barn Roof", {{Vector3(0, 6.3f, 0), Vector3(9.6f, 0.6f, 12.6f)}}), SharedMaterial("Barn Roof", Color(0.3f, 0.3f, 0.32f)), Vector3(0, 0, 0));
-  MeshObject("Doors", barn, BoxesMesh("Barn Doors", {{Vector3(0, 2.2f, -6.02f), Vector3(4, 4.4f, 0.06f)}}), wall, Vector3(0, 0, 0));
-  auto* bbox = barn->AddComponent<engine::BoxCollider>();
-  bbox->setCenter(Vector3(0, 3, 0));
-  bbox->setSize(Vector3(9, 6, 12));
+  const Vector3 barn = at + turn * Vector3(16, 0, 2);
+  AppendBoxes(out, {{Vector3(0, 3, 0), Vector3(9, 6, 12)}}, barn, turn, kBarnRed);
+  AppendBoxes(out, {{Vector3(0, 6.3f, 0), Vector3(9.6f, 0.6f, 12.6f)}}, barn, turn, kBarnRoof);
+  AppendBoxes(out, {{Vector3(0, 2.2f, -6.02f), Vector3(4, 4.4f, 0.06f)}}, barn, turn, kWall);
+  Footprint(parent, "Barn", barn, turn, Vector3(0, 3, 0), Vector3(9, 6, 12));
 }
 
-void Tree(SceneObject* parent, const Vector3& at, float scale) {
-  static const engine::MeshRef trunk = BoxesMesh("Tree Trunk", {{Vector3(0, 1.5f, 0), Vector3(0.45f, 3.0f, 0.45f)}});
-  SceneObject* tree = SceneObject::Create("Tree", parent);
-  tree->setPosition(at);
-  tree->setLocalScale(Vector3(scale, scale, scale));
-  MeshObject("Trunk", tree, trunk, SharedMaterial("Tree Bark", Color(0.38f, 0.27f, 0.18f)), Vector3(0, 0, 0));
-  const MaterialRef leaves = SharedMaterial("Tree Leaves", Color(0.22f, 0.45f, 0.18f));
-  for (const Vector3& c : {Vector3(0, 3.8f, 0), Vector3(0.7f, 3.2f, 0.4f), Vector3(-0.6f, 3.3f, -0.3f)}) {
-    SceneObject* crown = engine::PrimitiveMesh::CreateObject(PrimitiveType::Sphere, "Crown", tree, leaves);
-    crown->setLocalPosition(c);
-    crown->setLocalScale(Vector3(2.6f, 2.3f, 2.6f));
-  }
+void Tree(Scenery& out, const Vector3& at, float scale) {
+  out.push_back({engine::PrimitiveMesh::Box(), at + Vector3(0, 1.5f, 0) * scale, Quaternion::identity,
+                 Vector3(0.45f, 3.0f, 0.45f) * scale, kBark});
+  for (const Vector3& c : {Vector3(0, 3.8f, 0), Vector3(0.7f, 3.2f, 0.4f), Vector3(-0.6f, 3.3f, -0.3f)})
+    out.push_back({engine::PrimitiveMesh::Sphere(), at + c * scale, Quaternion::identity, Vector3(2.6f, 2.3f, 2.6f) * scale, kLeaves});
 }
 
 }  // namespace
@@ -149,24 +149,31 @@ void Tree(SceneObject* parent, const Vector3& at, float scale) {
 SceneObject* BuildFarmstead(RaceField field, const Vector3& lo, const Vector3& hi) {
   SceneObject* root = SceneObject::Create("Farm");
   BuildTerrain(root, field, lo, hi);
-  SceneObject* fences = SceneObject::Create("Fences", root);
-  const MaterialRef wood = SharedMaterial("Fence Wood", Color(0.55f, 0.4f, 0.26f));
+  Scenery scenery;
   const float x0 = lo.x - 10.0f, x1 = hi.x + 10.0f, z0 = lo.z - 14.0f, z1 = hi.z + 8.0f;
-  Fence(fences, Vector3(x0, 0, z0), Vector3(x1, 0, z0), wood);
-  Fence(fences, Vector3(x0, 0, z0), Vector3(x0, 0, z1), wood);
-  Fence(fences, Vector3(x1, 0, z0), Vector3(x1, 0, z1), wood);
+  Fence(scenery, Vector3(x0, 0, z0), Vector3(x1, 0, z0));
+  Fence(scenery, Vector3(x0, 0, z0), Vector3(x0, 0, z1));
+  Fence(scenery, Vector3(x1, 0, z0), Vector3(x1, 0, z1));
   // The far side has a gate gap where the track leaves for the farmyard.
   const float mx = (lo.x + hi.x) * 0.5f;
-  Fence(fences, Vector3(x0, 0, z1), Vector3(mx - 3.0f, 0, z1), wood);
-  Fence(fences, Vector3(mx + 3.0f, 0, z1), Vector3(x1, 0, z1), wood);
-  Farmhouse(root, Vector3(mx - 14.0f, 0, hi.z + 26.0f), 0.0f);
-  SceneObject* trees = SceneObject::Create("Trees", root);
+  Fence(scenery, Vector3(x0, 0, z1), Vector3(mx - 3.0f, 0, z1));
+  Fence(scenery, Vector3(mx + 3.0f, 0, z1), Vector3(x1, 0, z1));
+  Farmhouse(scenery, root, Vector3(mx - 14.0f, 0, hi.z + 26.0f), 0.0f);
   for (int i = 0; i < 14; ++i) {
     const float t = i / 13.0f;
-    Tree(trees, Vector3(x0 - 6.0f - 3.0f * std::sin(i * 1.7f), 0, z0 + t * (z1 - z0 + 20.0f)), 0.9f + 0.3f * std::sin(i * 2.3f));
-    Tree(trees, Vector3(x1 + 6.0f + 3.0f * std::sin(i * 1.3f), 0, z0 + t * (z1 - z0 + 20.0f)), 0.9f + 0.3f * std::cos(i * 1.9f));
+    Tree(scenery, Vector3(x0 - 6.0f - 3.0f * std::sin(i * 1.7f), 0, z0 + t * (z1 - z0 + 20.0f)), 0.9f + 0.3f * std::sin(i * 2.3f));
+    Tree(scenery, Vector3(x1 + 6.0f + 3.0f * std::sin(i * 1.3f), 0, z0 + t * (z1 - z0 + 20.0f)), 0.9f + 0.3f * std::cos(i * 1.9f));
   }
-  for (int i = 0; i < 6; ++i) Tree(trees, Vector3(mx + 12.0f + i * 6.0f, 0, hi.z + 34.0f + 2.0f * std::sin(i * 2.1f)), 1.1f);
+  for (int i = 0; i < 6; ++i) Tree(scenery, Vector3(mx + 12.0f + i * 6.0f, 0, hi.z + 34.0f + 2.0f * std::sin(i * 2.1f)), 1.1f);
+  // One merge per patch of ground rather than one for the whole farm, so what is behind the camera
+  // or beyond the shadows' reach is still left out of those draws.
+  constexpr float kChunk = 32.0f;
+  std::map<std::pair<int, int>, Scenery> chunks;
+  for (const MeshPart& p : scenery)
+    chunks[{static_cast<int>(std::floor(p.position.x / kChunk)), static_cast<int>(std::floor(p.position.z / kChunk))}].push_back(p);
+  const engine::MaterialRef look = SharedMaterial("Farm Scenery", Color::white);
+  SceneObject* props = SceneObject::Create("Scenery", root);
+  for (const auto& [cell, parts] : chunks) MeshObject("Props", props, MergedMesh("Farm Scenery", parts), look, Vector3(0, 0, 0));
   return root;
 }
 

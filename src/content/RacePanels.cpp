@@ -1,8 +1,11 @@
 #include "content/RacePanels.h"
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "content/UiKit.h"
 #include "gameplay/FInishFinal.h"
 #include "gameplay/FailPanel.h"
 #include "gameplay/GameKeys.h"
@@ -22,16 +25,15 @@
 
 namespace game {
 
+namespace {
+
 using engine::Color;
-using engine::Image;
 using engine::Ref;
-using engine::RectTransform;
 using engine::SceneObject;
 using engine::Text;
-using engine::TextAnchor;
 using engine::Vector2;
-
-namespace {
+using ui_kit::AddImage;
+using ui_kit::Place;
 
 const Color kInk{0.08f, 0.10f, 0.13f, 1.0f};
 const Color kCard{0.98f, 0.96f, 0.90f, 0.97f};
@@ -41,61 +43,38 @@ const Color kAmber{1.0f, 0.69f, 0.13f, 1.0f};
 const Color kRed{0.88f, 0.30f, 0.28f, 1.0f};
 const Color kSky{0.33f, 0.62f, 0.92f, 1.0f};
 
-RectTransform* Place(const std::string& name, SceneObject* parent, Vector2 anchor, Vector2 pos, Vector2 size,
-                     Vector2 pivot = {0.5f, 0.5f}) {
-  RectTransform* rt = RectTransform::Create(name, parent);
-  rt->anchorMin = rt->anchorMax = anchor;
-  rt->pivot = pivot;
-  rt->anchoredPosition = pos;
-  rt->sizeDelta = size;
-  return rt;
-}
-
-Image* AddImage(RectTransform* rt, const std::string& sprite, const Color& color, bool sliced = false, bool raycast = false) {
-  auto* img = rt->sceneObject()->AddComponent<Image>();
-  img->sprite = sprite;
-  img->color = color;
-  img->raycastTarget = raycast;
-  if (sliced) img->type = engine::ImageType::Sliced;
-  return img;
-}
+// The race buttons down the right edge: a step that leaves each icon's caption clear of the next.
+constexpr float kSideButton = 120.0f;
+constexpr float kSideStep = 170.0f;
+constexpr float kSideTop = -210.0f;
 
 Text* Label(SceneObject* parent, const std::string& name, const std::string& s, float size, const Color& color,
             Vector2 anchor = {0.5f, 0.5f}, Vector2 pos = {0, 0}, Vector2 box = {600, 80},
-            engine::FontStyle style = engine::FontStyle::Bold, TextAnchor align = TextAnchor::MiddleCenter) {
-  RectTransform* rt = Place(name, parent, anchor, pos, box);
-  auto* t = rt->sceneObject()->AddComponent<Text>();
-  t->text = s;
-  t->fontSize = size;
-  t->fontStyle = style;
-  t->color = color;
-  t->alignment = align;
-  t->raycastTarget = false;
-  t->horizontalOverflow = engine::HorizontalWrapMode::Overflow;
-  return t;
+            engine::FontStyle style = engine::FontStyle::Bold, engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
+  return ui_kit::AddText(Place(name, parent, anchor, pos, box), s, size, style, color, align);
 }
 
 // A full-screen panel: a shade over the race, inactive until the race shows it.
 SceneObject* Panel(SceneObject* canvas, const std::string& name, const Color& shade = kShade) {
-  RectTransform* rt = RectTransform::Create(name, canvas, true);
+  engine::RectTransform* rt = engine::RectTransform::Create(name, canvas, true);
   AddImage(rt, "", shade, false, /*raycast=*/true);  // swallows touches meant for the race below
   rt->sceneObject()->SetActive(false);
   return rt->sceneObject();
 }
 
 SceneObject* Card(SceneObject* panel, const std::string& name, Vector2 pos, Vector2 size, const Color& tint = kCard) {
-  RectTransform* rt = Place(name, panel, {0.5f, 0.5f}, pos, size);
+  engine::RectTransform* rt = Place(name, panel, {0.5f, 0.5f}, pos, size);
   AddImage(rt, "panel", tint, true);
   return rt->sceneObject();
 }
 
 engine::Button* Btn(SceneObject* parent, const std::string& name, const std::string& caption, Vector2 anchor, Vector2 pos,
                     Vector2 size, const Color& tint, std::function<void()> onClick, const std::string& icon = "") {
-  RectTransform* rt = Place(name, parent, anchor, pos, size);
+  engine::RectTransform* rt = Place(name, parent, anchor, pos, size);
   AddImage(rt, icon.empty() ? "button" : "button_round", tint, icon.empty(), /*raycast=*/true);
   auto* b = rt->sceneObject()->AddComponent<engine::Button>();
   if (!icon.empty()) {
-    RectTransform* i = Place("Icon", rt->sceneObject(), {0.5f, 0.5f}, {0, 0}, {size.x * 0.6f, size.y * 0.6f});
+    engine::RectTransform* i = Place("Icon", rt->sceneObject(), {0.5f, 0.5f}, {0, 0}, {size.x * 0.6f, size.y * 0.6f});
     AddImage(i, icon, Color::white);
   }
   if (!caption.empty()) Label(rt->sceneObject(), "Label", caption, icon.empty() ? 40.0f : 22.0f, kInk, {0.5f, icon.empty() ? 0.5f : 0.0f},
@@ -106,13 +85,13 @@ engine::Button* Btn(SceneObject* parent, const std::string& name, const std::str
 
 // A slider counting worked patches, its fill in the side's colour.
 engine::Slider* Progress(SceneObject* parent, const std::string& name, Vector2 anchor, Vector2 pos, float max, const Color& fill) {
-  RectTransform* rt = Place(name, parent, anchor, pos, {520, 36});
+  engine::RectTransform* rt = Place(name, parent, anchor, pos, {520, 36});
   AddImage(rt, "slider_track", Color(0.1f, 0.12f, 0.15f, 0.85f), true);
-  RectTransform* area = RectTransform::Create("Fill Area", rt->sceneObject(), true);
-  RectTransform* f = RectTransform::Create("Fill", area->sceneObject(), true);
+  engine::RectTransform* area = engine::RectTransform::Create("Fill Area", rt->sceneObject(), true);
+  engine::RectTransform* f = engine::RectTransform::Create("Fill", area->sceneObject(), true);
   AddImage(f, "slider_fill", fill, true);
   auto* s = rt->sceneObject()->AddComponent<engine::Slider>();
-  s->fillRect = Ref<RectTransform>(f);
+  s->fillRect = Ref<engine::RectTransform>(f);
   s->minValue = 0.0f;
   s->maxValue = max;
   s->wholeNumbers = true;
@@ -125,7 +104,7 @@ engine::Slider* Progress(SceneObject* parent, const std::string& name, Vector2 a
 std::vector<Ref<SceneObject>> Avatars(SceneObject* parent, const std::string& prefix, Vector2 pos, float size) {
   std::vector<Ref<SceneObject>> out;
   for (int i = 0; i < kAvatarCount; ++i) {
-    RectTransform* rt = Place(prefix + std::to_string(i), parent, {0.5f, 0.5f}, pos, {size, size});
+    engine::RectTransform* rt = Place(prefix + std::to_string(i), parent, {0.5f, 0.5f}, pos, {size, size});
     AddImage(rt, "avatar_" + std::to_string(i), Color::white);
     rt->sceneObject()->SetActive(false);
     out.emplace_back(rt->sceneObject());
@@ -149,7 +128,8 @@ std::vector<Ref<SceneObject>> NameLabels(SceneObject* parent, const std::string&
 std::vector<Ref<SceneObject>> Stars(SceneObject* card, float y) {
   std::vector<Ref<SceneObject>> out;
   for (int i = 0; i < 3; ++i) {
-    RectTransform* rt = Place("Star" + std::to_string(i), card, {0.5f, 0.5f}, {(i - 1) * 110.0f, y}, {90, 90});
+    // A little right of centre, clear of the portrait.
+    engine::RectTransform* rt = Place("Star" + std::to_string(i), card, {0.5f, 0.5f}, {40.0f + (i - 1) * 110.0f, y}, {90, 90});
     AddImage(rt, "icon_coin", Color::white);
     out.emplace_back(rt->sceneObject());
   }
@@ -178,11 +158,11 @@ MissionFinish* ResultPanel(SceneObject* canvas, const std::string& name, Manager
   f->NextBtn = Ref<SceneObject>(next->sceneObject());
   // The replay buttons sit in holders named after the panel's fields; the buttons inside are
   // named after the operation they call.
-  RectTransform* pagt = Place("Pagt", card, {0.5f, 0.0f}, {-170, 80}, {280, 100});
+  engine::RectTransform* pagt = Place("Pagt", card, {0.5f, 0.0f}, {-170, 80}, {280, 100});
   Btn(pagt->sceneObject(), "RestartBtn", "Replay", {0.5f, 0.5f}, {0, 0}, {280, 100}, kAmber, [mp] { mp->RestartBtn(); });
   pagt->sceneObject()->SetActive(false);
   f->Pagt = Ref<SceneObject>(pagt->sceneObject());
-  RectTransform* again = Place("PlayAgian", card, {0.5f, 0.0f}, {0, 80}, {320, 100});
+  engine::RectTransform* again = Place("PlayAgian", card, {0.5f, 0.0f}, {0, 80}, {320, 100});
   Btn(again->sceneObject(), "RestartBtn", "Play again", {0.5f, 0.5f}, {0, 0}, {320, 100}, kAmber, [mp] { mp->RestartBtn(); });
   again->sceneObject()->SetActive(false);
   f->PlayAgian = Ref<SceneObject>(again->sceneObject());
@@ -201,45 +181,44 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
                              const std::vector<TractorWater*>& waters) {
   const bool rice = field == RaceField::Rice;
   Manager* mp = &m;
-  RectTransform* canvasRect = RectTransform::Create("Canvas", nullptr, true);
+  engine::RectTransform* canvasRect = engine::RectTransform::Create("Canvas", nullptr, true);
   SceneObject* canvas = canvasRect->sceneObject();
   canvas->AddComponent<engine::Canvas>()->sortingOrder = 10;  // over the driving HUD
 
   // --- top bar: both sides' progress, names and the level ---------------------------------------
   // Below the driving HUD's scheme picker, which holds the top-left corner.
-  RectTransform* bar = Place("TopBar", canvas, {0.5f, 1.0f}, {0, -100}, {1880, 130}, {0.5f, 1.0f});
+  engine::RectTransform* bar = Place("TopBar", canvas, {0.5f, 1.0f}, {0, -100}, {1880, 130}, {0.5f, 1.0f});
   SceneObject* top = bar->sceneObject();
   m.Progress = Ref<engine::Slider>(Progress(top, "Progress", {0.0f, 0.5f}, {300, -20}, float(patchTarget), kGreen));
   m.pnametxt = Ref<Text>(Label(top, "pnametxt", "Player", 32, Color::white, {0.0f, 0.5f}, {300, 30}, {520, 44}));
-  m.AiProgress = Ref<engine::Slider>(Progress(top, "AiProgress", {1.0f, 0.5f}, {-300, -20}, float(rivalTarget), kRed));
-  RectTransform* names = Place("ainame", top, {1.0f, 0.5f}, {-300, 30}, {520, 44});
+  // The rival's side stops short of the pause button at the top of the right-hand column.
+  m.AiProgress = Ref<engine::Slider>(Progress(top, "AiProgress", {1.0f, 0.5f}, {-420, -20}, float(rivalTarget), kRed));
+  engine::RectTransform* names = Place("ainame", top, {1.0f, 0.5f}, {-420, 30}, {520, 44});
   m.ainame = NameLabels(names->sceneObject(), "ainame", {0.5f, 0.5f}, {0, 0}, 32, Color::white);
-  RectTransform* stage = Place("StageBox", top, {0.5f, 0.5f}, {0, 0}, {260, 110});
+  engine::RectTransform* stage = Place("StageBox", top, {0.5f, 0.5f}, {0, 0}, {260, 110});
   AddImage(stage, "panel_dark", Color::white, true);
   Label(stage->sceneObject(), "StageCaption", rice ? "RICE  LEVEL" : "CORN  LEVEL", 24, Color::white, {0.5f, 1.0f}, {0, -24}, {240, 30});
   m.Stagesin = Ref<Text>(Label(stage->sceneObject(), "Stagesin", "1", 56, kAmber, {0.5f, 0.0f}, {0, 38}, {240, 64}));
 
   // --- race buttons down the right edge ---------------------------------------------------------
   const Vector2 right{1.0f, 1.0f};
-  Btn(canvas, "PauseBtnFun", "", right, {-80, -220}, {120, 120}, Color::white, [mp] { mp->PauseBtnFun(); }, "icon_pause");
-  Btn(canvas, "MusicControl", "Music", right, {-80, -360}, {120, 120}, Color::white, [mp] { mp->MusicControl(); }, "icon_sound");
-  RectTransform* rains = Place("RainsBtn", canvas, right, {-80, -500}, {120, 120});
-  Btn(rains->sceneObject(), "WeatherControll1", "Rain", {0.5f, 0.5f}, {0, 0}, {120, 120}, Color::white,
-      [mp] { mp->WeatherControll(1); }, "weather_rain");
-  m.RainsBtn = Ref<SceneObject>(rains->sceneObject());
-  RectTransform* day = Place("DayBtn", canvas, right, {-80, -500}, {120, 120});
-  Btn(day->sceneObject(), "WeatherControll0", "Sunny", {0.5f, 0.5f}, {0, 0}, {120, 120}, Color::white,
-      [mp] { mp->WeatherControll(0); }, "weather_sunny");
-  day->sceneObject()->SetActive(false);
-  m.DayBtn = Ref<SceneObject>(day->sceneObject());
-  RectTransform* stering = Place("Stering", canvas, right, {-80, -640}, {120, 120});
-  Btn(stering->sceneObject(), "StearingBtn", "Wheel", {0.5f, 0.5f}, {0, 0}, {120, 120}, Color::white,
-      [mp] { mp->StearingBtn(); }, "icon_restart");
-  m.Stering = Ref<SceneObject>(stering->sceneObject());
-  RectTransform* rightlft = Place("Rightlft", canvas, right, {-80, -640}, {120, 120});
-  Btn(rightlft->sceneObject(), "RightLeftBtn", "Buttons", {0.5f, 0.5f}, {0, 0}, {120, 120}, Color::white,
-      [mp] { mp->RightLeftBtn(); }, "icon_back");
-  m.Rightlft = Ref<SceneObject>(rightlft->sceneObject());
+  const Vector2 side{kSideButton, kSideButton};
+  auto slot = [](int i) { return Vector2(-80.0f, kSideTop - kSideStep * static_cast<float>(i)); };
+  Btn(canvas, "PauseBtnFun", "", right, slot(0), side, Color::white, [mp] { mp->PauseBtnFun(); }, "icon_pause");
+  Btn(canvas, "MusicControl", "Music", right, slot(1), side, Color::white, [mp] { mp->MusicControl(); }, "icon_sound");
+  // Each pair below shares a slot: the holder of the choice not in use is the one shown.
+  auto holder = [&](const char* name, int i, const char* button, const char* caption, const char* icon,
+                    std::function<void()> onClick) {
+    engine::RectTransform* h = Place(name, canvas, right, slot(i), side);
+    Btn(h->sceneObject(), button, caption, {0.5f, 0.5f}, {0, 0}, side, Color::white, std::move(onClick), icon);
+    return h->sceneObject();
+  };
+  m.RainsBtn = Ref<SceneObject>(holder("RainsBtn", 2, "WeatherControll1", "Rain", "weather_rain", [mp] { mp->WeatherControll(1); }));
+  SceneObject* day = holder("DayBtn", 2, "WeatherControll0", "Sunny", "weather_sunny", [mp] { mp->WeatherControll(0); });
+  day->SetActive(false);
+  m.DayBtn = Ref<SceneObject>(day);
+  m.Stering = Ref<SceneObject>(holder("Stering", 3, "StearingBtn", "Wheel", "icon_restart", [mp] { mp->StearingBtn(); }));
+  m.Rightlft = Ref<SceneObject>(holder("Rightlft", 3, "RightLeftBtn", "Buttons", "icon_back", [mp] { mp->RightLeftBtn(); }));
 
   // The watering button (with its attention wobble) and its stop button, for the live tractor.
   auto live = [] { return TractorWater::instance.get(); };
@@ -250,7 +229,7 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
   anim->AddClip(engine::AnimationClip::Swing("Attention", engine::Vector3(0, 0, 8), 0.8f));
   anim->setEnabled(false);
   for (TractorWater* w : waters) w->Btn = Ref<SceneObject>(btn->sceneObject());
-  Btn(canvas, "Wateroff", "Stop", {1.0f, 0.5f}, {-250, -220}, {110, 110}, Color::white, [live] {
+  Btn(canvas, "Wateroff", "Stop", {1.0f, 0.5f}, {-250, -250}, {110, 110}, Color::white, [live] {
     if (TractorWater* w = live()) w->Wateroff();
   }, "icon_close");
 
@@ -281,22 +260,25 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
   // --- finish: the display with its win and loss cards, and the two result panels ----------------
   SceneObject* display = Panel(canvas, "DisplayP", Color(0, 0, 0, 0.35f));
   auto* finish = display->AddComponent<FInishFinal>();
-  Label(display, "Finished", "FINISH!", 110, Color::white, {0.5f, 1.0f}, {0, -260}, {900, 140});
-  SceneObject* win = Card(display, "Win", {0, 130}, {900, 420}, Color(0.93f, 0.98f, 0.9f, 0.97f));
+  // Top to bottom between the race's top bar and the result panel that opens under them: the
+  // title, then the outcome card (portrait left; title, name and coins right; the stars below).
+  Label(display, "Finished", "FINISH!", 90, Color::white, {0.5f, 1.0f}, {0, -285}, {900, 100});
+  const Vector2 cardPos{0, 35}, cardSize{900, 320}, portrait{-260, 10}, title{120, -60}, name{120, 20}, coins{120, -40};
+  SceneObject* win = Card(display, "Win", cardPos, cardSize, Color(0.93f, 0.98f, 0.9f, 0.97f));
   auto* winner = win->AddComponent<WinnerPanel>();
-  winner->Avatar = Avatars(win, "Avatar", {-260, 40}, 220);
-  Label(win, "WinTitle", "YOU WIN!", 64, kGreen, {0.5f, 1.0f}, {120, -70}, {560, 80});
-  winner->Name = Ref<Text>(Label(win, "Name", "Player", 40, kInk, {0.5f, 0.5f}, {120, 10}, {560, 60}));
-  winner->Totlcoins = Ref<Text>(Label(win, "Totlcoins", "0", 40, kAmber, {0.5f, 0.5f}, {120, -60}, {560, 60}));
-  winner->AnimatnObj = Stars(win, -150);
+  winner->Avatar = Avatars(win, "Avatar", portrait, 220);
+  Label(win, "WinTitle", "YOU WIN!", 64, kGreen, {0.5f, 1.0f}, title, {560, 80});
+  winner->Name = Ref<Text>(Label(win, "Name", "Player", 40, kInk, {0.5f, 0.5f}, name, {560, 60}));
+  winner->Totlcoins = Ref<Text>(Label(win, "Totlcoins", "0", 40, kAmber, {0.5f, 0.5f}, coins, {560, 50}));
+  winner->AnimatnObj = Stars(win, -110);
   win->SetActive(false);
-  SceneObject* lost = Card(display, "Lost", {0, 130}, {900, 420}, Color(0.99f, 0.92f, 0.9f, 0.97f));
+  SceneObject* lost = Card(display, "Lost", cardPos, cardSize, Color(0.99f, 0.92f, 0.9f, 0.97f));
   auto* failed = lost->AddComponent<FailPanel>();
-  failed->AiAvatar = Avatars(lost, "AiAvatar", {-260, 40}, 220);
-  Label(lost, "LostTitle", "RIVAL WINS", 64, kRed, {0.5f, 1.0f}, {120, -70}, {560, 80});
-  failed->AiName = NameLabels(lost, "AiName", {0.5f, 0.5f}, {120, 10}, 40, kInk);
-  failed->AiCoins = Ref<Text>(Label(lost, "AiCoins", "0", 40, kAmber, {0.5f, 0.5f}, {120, -60}, {560, 60}));
-  failed->AnimatnObj = Stars(lost, -150);
+  failed->AiAvatar = Avatars(lost, "AiAvatar", portrait, 220);
+  Label(lost, "LostTitle", "RIVAL WINS", 64, kRed, {0.5f, 1.0f}, title, {560, 80});
+  failed->AiName = NameLabels(lost, "AiName", {0.5f, 0.5f}, name, 40, kInk);
+  failed->AiCoins = Ref<Text>(Label(lost, "AiCoins", "0", 40, kAmber, {0.5f, 0.5f}, coins, {560, 50}));
+  failed->AnimatnObj = Stars(lost, -110);
   lost->SetActive(false);
   finish->Win = Ref<SceneObject>(win);
   finish->Lost = Ref<SceneObject>(lost);

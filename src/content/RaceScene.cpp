@@ -120,6 +120,26 @@ void AnimatorZones(SceneObject* parent, const Vector3& origin, const FieldTunabl
 
 float HitchZ(const TractorSpec& spec) { return spec.bodyCenter.z - spec.bodySize.z * 0.5f; }
 
+// Points a tractor component's implement fields at the set built for it. The four race components
+// name most implements alike; the water tank goes by three spellings and the motion objects exist
+// only on some, so each field is wired where the component has it.
+template <class T>
+void WireImplements(T* c, const ImplementSet& s) {
+  const auto ref = [](SceneObject* o) { return Ref<SceneObject>(o); };
+  c->Hull = ref(s.Hull);
+  c->SprayMachine = ref(s.SprayMachine);
+  c->SeedsMachine = ref(s.SeedsMachine);
+  c->CuttMachine = ref(s.CuttMachine);
+  if constexpr (requires { c->WaterMachne; }) c->WaterMachne = ref(s.WaterMachine);
+  if constexpr (requires { c->Watrmchn; }) c->Watrmchn = ref(s.WaterMachine);
+  if constexpr (requires { c->WaterMachine; }) c->WaterMachine = ref(s.WaterMachine);
+  if constexpr (requires { c->Chona; }) c->Chona = ref(s.Chona);
+  if constexpr (requires { c->KiyariMachine; }) c->KiyariMachine = ref(s.KiyariMachine);
+  if constexpr (requires { c->hal; }) c->hal = ref(s.hal);
+  if constexpr (requires { c->kyar; }) c->kyar = ref(s.kyar);
+  if constexpr (requires { c->sed; }) c->sed = ref(s.sed);
+}
+
 // A rival tractor: the catalogue's looks on a kinematic body the path follower moves.
 SceneObject* BuildRivalBody(SceneObject* parent, const TractorSpec& spec) {
   SceneObject* root = SceneObject::Create("AiPlayer", parent);
@@ -246,26 +266,8 @@ void BuildRaceScene(RaceField field) {
       if (!tractor->GetComponentInChildren<engine::MeshRenderer>(true)) AddTractorVisuals(tractor, spec);
       tractor->SetPositionAndRotation(positions->position(), positions->rotation());
       const ImplementSet s = BuildImplements(tractor, field, /*rival=*/false, HitchZ(spec));
-      if (rice) {
-        auto* c = tractor->AddComponent<PlayerTractor>();
-        c->Hull = Ref<SceneObject>(s.Hull);
-        c->SprayMachine = Ref<SceneObject>(s.SprayMachine);
-        c->SeedsMachine = Ref<SceneObject>(s.SeedsMachine);
-        c->CuttMachine = Ref<SceneObject>(s.CuttMachine);
-        c->WaterMachne = Ref<SceneObject>(s.WaterMachine);
-        c->Chona = Ref<SceneObject>(s.Chona);
-      } else {
-        auto* c = tractor->AddComponent<CornPlayer>();
-        c->Hull = Ref<SceneObject>(s.Hull);
-        c->SprayMachine = Ref<SceneObject>(s.SprayMachine);
-        c->SeedsMachine = Ref<SceneObject>(s.SeedsMachine);
-        c->CuttMachine = Ref<SceneObject>(s.CuttMachine);
-        c->WaterMachine = Ref<SceneObject>(s.WaterMachine);
-        c->KiyariMachine = Ref<SceneObject>(s.KiyariMachine);
-        c->hal = Ref<SceneObject>(s.hal);
-        c->kyar = Ref<SceneObject>(s.kyar);
-        c->sed = Ref<SceneObject>(s.sed);
-      }
+      if (rice) WireImplements(tractor->AddComponent<PlayerTractor>(), s);
+      else WireImplements(tractor->AddComponent<CornPlayer>(), s);
       auto* water = tractor->AddComponent<TractorWater>();
       water->Waterpart = Ref<SceneObject>(s.WaterMachine->GetChild(0));
       // Hand watering floods the player's paddies one after another (stage 2 is the wet paddy).
@@ -278,25 +280,8 @@ void BuildRaceScene(RaceField field) {
     const TractorSpec& spec = catalog->tractors().front();
     SceneObject* ai = BuildRivalBody(level, spec);
     const ImplementSet s = BuildImplements(ai, field, /*rival=*/true, HitchZ(spec));
-    if (rice) {
-      auto* c = ai->AddComponent<AITractor>();
-      c->Hull = Ref<SceneObject>(s.Hull);
-      c->SprayMachine = Ref<SceneObject>(s.SprayMachine);
-      c->SeedsMachine = Ref<SceneObject>(s.SeedsMachine);
-      c->CuttMachine = Ref<SceneObject>(s.CuttMachine);
-      c->Watrmchn = Ref<SceneObject>(s.WaterMachine);
-      c->Chona = Ref<SceneObject>(s.Chona);
-    } else {
-      auto* c = ai->AddComponent<CornAiTractor>();
-      c->Hull = Ref<SceneObject>(s.Hull);
-      c->SprayMachine = Ref<SceneObject>(s.SprayMachine);
-      c->SeedsMachine = Ref<SceneObject>(s.SeedsMachine);
-      c->CuttMachine = Ref<SceneObject>(s.CuttMachine);
-      c->WaterMachine = Ref<SceneObject>(s.WaterMachine);
-      c->KiyariMachine = Ref<SceneObject>(s.KiyariMachine);
-      c->hal = Ref<SceneObject>(s.hal);
-      c->kyar = Ref<SceneObject>(s.kyar);
-    }
+    if (rice) WireImplements(ai->AddComponent<AITractor>(), s);
+    else WireImplements(ai->AddComponent<CornAiTractor>(), s);
     auto* aiWater = s.WaterMachine->AddComponent<AIWateeCheck>();
     aiWater->Waterpart = Ref<SceneObject>(s.WaterMachine->GetChild(0));
     if (rice) aiWater->Allfasl = Refs(rival.patches);

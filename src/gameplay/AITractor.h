@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Component.h"
+#include "gameplay/RaceTractor.h"
 #include "platform/core/Ref.h"
 
 namespace engine {
@@ -11,9 +11,8 @@ namespace game {
 
 // The rival's tractor in the rice field: fits the implement of the level and ends the race when
 // the rival's count reaches its target first.
-class AITractor : public engine::Component {
+class AITractor : public RaceTractor<AITractor> {
  public:
-  static inline engine::Ref<AITractor> Instance;
   static constexpr int kTarget = 208;
 
   // --- editor-set -------------------------------------------------------------------------------
@@ -24,10 +23,6 @@ class AITractor : public engine::Component {
   engine::Ref<engine::SceneObject> Watrmchn;
   engine::Ref<engine::SceneObject> Chona;
 
-  // --- state ------------------------------------------------------------------------------------
-  bool Check = false;
-
-  void Awake() override;
   void Start() override;
   void Update() override;
 };

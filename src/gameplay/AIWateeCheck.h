@@ -4,7 +4,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Routine.h"
 
 namespace engine {
 class SceneObject;
@@ -27,9 +26,6 @@ class AIWateeCheck : public engine::Component {
 
   void OnEnable() override;
   void Update() override;
-
- private:
-  engine::Routine WaterStep();
 };
 
 }  // namespace game

@@ -2,37 +2,22 @@
 
 #include "gameplay/CornPlayer.h"
 #include "gameplay/FieldTasks.h"
-#include "gameplay/GameKeys.h"
-#include "platform/core/SceneObject.h"
-#include "platform/physics/Collider.h"
 
 namespace game {
 
-void CornAiTractor::Awake() {
-  if (!Instance.exists()) Instance = this;
-}
-
 void CornAiTractor::Start() {
-  const engine::Ref<engine::SceneObject> byLevel[] = {Hull, KiyariMachine, SeedsMachine,
-                                                      WaterMachine, SprayMachine, CuttMachine};
-  fields::FitImplement(byLevel, 6, CornLevel());
+  fields::FitCornImplement({Hull, KiyariMachine, SeedsMachine, WaterMachine, SprayMachine, CuttMachine});
 }
 
 void CornAiTractor::Update() {
-  if (!Check || fields::Progress(fields::Side::Rival) < kTarget) return;
-  fields::Finish(fields::Side::Rival);
-  Check = false;
-  if (CornPlayer* player = CornPlayer::Instance.get()) player->Check = false;
+  CornPlayer* player = CornPlayer::Instance.get();
+  fields::FinishOnTarget(fields::Side::Rival, kTarget, Check, player ? &player->Check : nullptr);
 }
 
+// The rival's seeder has no motion of its own: only the plough and the Kayari implement start.
 void CornAiTractor::OnTriggerEnter(engine::Collider* other) {
-  if (!engine::Exists(other) || !other->sceneObject() || !other->sceneObject()->CompareTag("animators")) return;
-  other->sceneObject()->SetActive(false);
-  switch (CornLevel()) {
-    case 0: fields::EnableAnimation(hal); break;
-    case 1: fields::EnableAnimation(kyar); break;
-    default: break;
-  }
+  const engine::Ref<engine::SceneObject> byLevel[] = {hal, kyar};
+  fields::AnimatorZone(other, byLevel, 2);
 }
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Component.h"
+#include "gameplay/RaceTractor.h"
 #include "platform/core/Ref.h"
 
 namespace engine {
@@ -10,9 +10,8 @@ class SceneObject;
 namespace game {
 
 // The rival's tractor in the corn field.
-class CornAiTractor : public engine::Component {
+class CornAiTractor : public RaceTractor<CornAiTractor> {
  public:
-  static inline engine::Ref<CornAiTractor> Instance;
   static constexpr int kTarget = 191;
 
   // --- editor-set -------------------------------------------------------------------------------
@@ -25,10 +24,6 @@ class CornAiTractor : public engine::Component {
   engine::Ref<engine::SceneObject> hal;
   engine::Ref<engine::SceneObject> kyar;
 
-  // --- state ------------------------------------------------------------------------------------
-  bool Check = false;
-
-  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;

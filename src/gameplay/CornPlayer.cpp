@@ -2,39 +2,22 @@
 
 #include "gameplay/CornAiTractor.h"
 #include "gameplay/FieldTasks.h"
-#include "gameplay/GameKeys.h"
-#include "platform/core/SceneObject.h"
-#include "platform/physics/Collider.h"
 
 namespace game {
 
-void CornPlayer::Awake() {
-  if (!Instance.exists()) Instance = this;
-}
-
 void CornPlayer::Start() {
-  const engine::Ref<engine::SceneObject> byLevel[] = {Hull, KiyariMachine, SeedsMachine,
-                                                      WaterMachine, SprayMachine, CuttMachine};
-  fields::FitImplement(byLevel, 6, CornLevel());
+  fields::FitCornImplement({Hull, KiyariMachine, SeedsMachine, WaterMachine, SprayMachine, CuttMachine});
 }
 
 void CornPlayer::Update() {
-  if (!Check || fields::Progress(fields::Side::Player) < kTarget) return;
-  fields::Finish(fields::Side::Player);
-  Check = false;
-  if (CornAiTractor* rival = CornAiTractor::Instance.get()) rival->Check = false;
+  CornAiTractor* rival = CornAiTractor::Instance.get();
+  fields::FinishOnTarget(fields::Side::Player, kTarget, Check, rival ? &rival->Check : nullptr);
 }
 
+// The plough, the Kayari implement and the seeder start their motion at the zones.
 void CornPlayer::OnTriggerEnter(engine::Collider* other) {
-  if (!engine::Exists(other) || !other->sceneObject() || !other->sceneObject()->CompareTag("animators")) return;
-  // Each zone starts the implement's motion once.
-  other->sceneObject()->SetActive(false);
-  switch (CornLevel()) {
-    case 0: fields::EnableAnimation(hal); break;
-    case 1: fields::EnableAnimation(kyar); break;
-    case 2: fields::EnableAnimation(sed); break;
-    default: break;
-  }
+  const engine::Ref<engine::SceneObject> byLevel[] = {hal, kyar, sed};
+  fields::AnimatorZone(other, byLevel, 3);
 }
 
 }  // namespace game

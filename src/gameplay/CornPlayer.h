@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Component.h"
+#include "gameplay/RaceTractor.h"
 #include "platform/core/Ref.h"
 
 namespace engine {
@@ -11,9 +11,8 @@ namespace game {
 
 // The player's tractor in the corn field: fits the implement of the level, starts the implement
 // motions at the "animators" zones and ends the race when the player's count reaches the target first.
-class CornPlayer : public engine::Component {
+class CornPlayer : public RaceTractor<CornPlayer> {
  public:
-  static inline engine::Ref<CornPlayer> Instance;
   static constexpr int kTarget = 185;  // worked patches the player needs on the corn field
 
   // --- editor-set -------------------------------------------------------------------------------
@@ -27,10 +26,6 @@ class CornPlayer : public engine::Component {
   engine::Ref<engine::SceneObject> kyar;  // Kayari motion
   engine::Ref<engine::SceneObject> sed;   // seeder motion
 
-  // --- state ------------------------------------------------------------------------------------
-  bool Check = false;
-
-  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter(engine::Collider* other) override;

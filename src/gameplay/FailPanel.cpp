@@ -9,17 +9,10 @@
 
 namespace game {
 
-namespace {
-void ActivateAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key) {
-  if (list.empty()) return;
-  if (auto* obj = list[static_cast<std::size_t>(IndexKey(key, list.size()))].get()) obj->SetActive(true);
-}
-}  // namespace
-
 void FailPanel::OnEnable() {
   AddToKey(keys::aicoins, kPayout);
-  ActivateAt(AiAvatar, keys::aiavtr);
-  ActivateAt(AiName, keys::ainme);
+  ShowEntryAt(AiAvatar, keys::aiavtr);
+  ShowEntryAt(AiName, keys::ainme);
   if (AiCoins.exists()) AiCoins->text = std::to_string(GetKey(keys::aicoins));
   StartCoroutine(StartAvatr(1.0f));
 }

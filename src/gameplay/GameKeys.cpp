@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/app/Log.h"
+#include "platform/core/SceneObject.h"
 #include "platform/store/SettingsStore.h"
 
 namespace game {
@@ -28,7 +29,10 @@ int Clamped(std::string_view key, int value, int last) {
 }  // namespace
 
 int GetKey(std::string_view key) { return engine::SettingsStore::GetInt(key); }
-void SetKey(std::string_view key, int value) { engine::SettingsStore::SetInt(key, value); }
+void SetKey(std::string_view key, int value) {
+  engine::SettingsStore::SetInt(key, value);
+  KeyWritten.Raise(key, value);
+}
 void AddToKey(std::string_view key, int amount) { SetKey(key, GetKey(key) + amount); }
 
 bool IsRiceField() { return GetKey(keys::fields) == 1; }
@@ -54,6 +58,15 @@ int IndexKey(std::string_view key, std::size_t count) {
                          std::to_string(count - 1) + "; using entry 0");
   }
   return 0;
+}
+
+engine::SceneObject* EntryAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key) {
+  if (list.empty()) return nullptr;
+  return list[static_cast<std::size_t>(IndexKey(key, list.size()))].get();
+}
+
+void ShowEntryAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key) {
+  if (engine::SceneObject* entry = EntryAt(list, key)) entry->SetActive(true);
 }
 
 }  // namespace game

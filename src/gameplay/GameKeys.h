@@ -2,6 +2,14 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/Ref.h"
+
+namespace engine {
+class SceneObject;
+}
 
 namespace game {
 
@@ -49,6 +57,10 @@ int GetKey(std::string_view key);
 void SetKey(std::string_view key, int value);
 void AddToKey(std::string_view key, int amount);
 
+// Raised after each write through SetKey, in the order of the writes: for tools that follow the
+// saved state as play goes on (the order matters where two keys change together).
+inline engine::Event<std::string_view, int> KeyWritten;
+
 // "fields" is 1: the rice field; every other value plays the corn field.
 bool IsRiceField();
 int RaceScene();  // the race scene of the stored field
@@ -67,5 +79,10 @@ bool ControlsAreTouch();     // "controlss" is 1
 // value outside 0..count-1 picks entry 0 and writes one log line naming the key (once per key and
 // value, not every frame). An empty list gives 0 too; callers test the list before indexing.
 int IndexKey(std::string_view key, std::size_t count);
+
+// The entry of `list` at the index stored under `key`, with IndexKey's fallback; nullptr for an
+// empty list or an entry gone from the scene. ShowEntryAt activates it.
+engine::SceneObject* EntryAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key);
+void ShowEntryAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key);
 
 }  // namespace game

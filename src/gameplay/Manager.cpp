@@ -26,10 +26,7 @@ AdsController* Ads() { return AdsController::Instance.get(); }
 
 }  // namespace
 
-engine::SceneObject* Manager::StoredTractor() const {
-  if (TractorPly.empty()) return nullptr;
-  return TractorPly[static_cast<std::size_t>(IndexKey(keys::tractor, TractorPly.size()))].get();
-}
+engine::SceneObject* Manager::StoredTractor() const { return EntryAt(TractorPly, keys::tractor); }
 
 void Manager::Awake() {
   if (!Instance.exists()) Instance = engine::Ref<Manager>(this);
@@ -71,7 +68,7 @@ void Manager::VSActiveoff() {
   SetActive(VSp, false);
   SetActive(AiPlayer, true);
   if (pnametxt.exists()) pnametxt->text = engine::SettingsStore::GetString(keys::name);
-  if (!ainame.empty()) SetActive(ainame[static_cast<std::size_t>(IndexKey(keys::ainme, ainame.size()))], true);
+  ShowEntryAt(ainame, keys::ainme);
 }
 
 // --- weather and controls -----------------------------------------------------------------------------
@@ -104,120 +101,98 @@ void Manager::ControlTractor() {
 }
 
 // The callbacks hold a Ref, not `this`: an advertisement may report after this scene is gone.
+std::function<void()> Manager::Later(void (Manager::*op)()) {
+  engine::Ref<Manager> self(this);
+  return [self, op] {
+    if (Manager* m = self.get()) (m->*op)();
+  };
+}
+
+// A rewarded advertisement pays for the choice; without one `secondChance` tries a rewarded
+// interstitial.
+void Manager::OfferReward(void (Manager::*apply)(), void (Manager::*secondChance)()) {
+  if (AdsController* ads = Ads()) ads->ShowRewardedAd_Admob(Later(apply), Later(secondChance));
+}
+
+// The last try: when no rewarded interstitial can be shown either, the choice waits for the next start.
+void Manager::OfferRewardedInterstitial(void (Manager::*apply)()) {
+  if (AdsController* ads = Ads()) ads->ShowRewardedInterstitialAd_Admob(Later(apply), [] {});
+}
+
 void Manager::RightLeftBtn() {
   SetKey(keys::controlss, 1);
-  engine::Ref<Manager> self(this);
-  if (AdsController* ads = Ads())
-    ads->ShowRewardedAd_Admob([self] { if (self) self->ControlTractor(); },
-                              [self] { if (self) self->SecondInterReward(); });
+  OfferReward(&Manager::ControlTractor, &Manager::SecondInterReward);
 }
 
 void Manager::StearingBtn() {
   SetKey(keys::controlss, 2);
-  engine::Ref<Manager> self(this);
-  if (AdsController* ads = Ads())
-    ads->ShowRewardedAd_Admob([self] { if (self) self->ControlTractor(); },
-                              [self] { if (self) self->SecondInterReward(); });
+  OfferReward(&Manager::ControlTractor, &Manager::SecondInterReward);
 }
 
-void Manager::SecondInterReward() {
-  engine::Ref<Manager> self(this);
-  if (AdsController* ads = Ads())
-    ads->ShowRewardedInterstitialAd_Admob([self] { if (self) self->ControlTractor(); }, [] {});
-}
+void Manager::SecondInterReward() { OfferRewardedInterstitial(&Manager::ControlTractor); }
 
 void Manager::WeatherControll(int wth) {
   SetKey(keys::weather, wth);
-  engine::Ref<Manager> self(this);
-  if (AdsController* ads = Ads())
-    ads->ShowRewardedAd_Admob([self] { if (self) self->RewardBtnAds(); },
-                              [self] { if (self) self->InterRewardAds(); });
+  OfferReward(&Manager::RewardBtnAds, &Manager::InterRewardAds);
 }
 
-void Manager::InterRewardAds() {
-  engine::Ref<Manager> self(this);
-  if (AdsController* ads = Ads())
-    ads->ShowRewardedInterstitialAd_Admob([self] { if (self) self->RewardBtnAds(); }, [] {});
-}
+void Manager::InterRewardAds() { OfferRewardedInterstitial(&Manager::RewardBtnAds); }
 
 // --- music ----------------------------------------------------------------------------------------
 
+// Each press plays the next of the three pieces (the first press the first) and silences the others.
 void Manager::MusicControl() {
-  switch (music) {
-    case 0:
-      SetActive(mone, true);
-      SetActive(mtwo, false);
-      SetActive(mthree, false);
-      music = 1;
-      break;
-    case 1:
-      SetActive(mtwo, true);
-      SetActive(mone, false);
-      SetActive(mthree, false);
-      music = 2;
-      break;
-    case 2:
-      SetActive(mthree, true);
-      SetActive(mone, false);
-      SetActive(mtwo, false);
-      music = 0;
-      break;
-    default:
-      break;
-  }
+  if (music < 0 || music > 2) return;
+  const engine::Ref<engine::SceneObject>* pieces[] = {&mone, &mtwo, &mthree};
+  SetActive(*pieces[music], true);
+  for (int i = 0; i < 3; ++i)
+    if (i != music) SetActive(*pieces[i], false);
+  music = (music + 1) % 3;
 }
 
 // --- leaving the race -------------------------------------------------------------------------------
 
-void Manager::NextBtn() {
-  if (leaving) return;
+// A scene load is on its way: the leaving buttons do nothing more.
+bool Manager::BeginLeaving() {
+  if (leaving) return false;
   leaving = true;
   SetActive(LoadingPanel, true);
+  return true;
+}
+
+void Manager::NextBtn() {
+  if (!BeginLeaving()) return;
+  const bool rice = IsRiceField();
+  const int level = rice ? RiceLevel() : CornLevel();
   int target;
-  if (IsRiceField()) {
-    if (RiceLevel() > kRiceLastLevel - 1) {
-      // The new field's level goes in before "fields", so the field and its level never disagree.
-      SetKey(keys::cornlevel, 0);
-      SetKey(keys::fields, 2);
-      target = kCornScene;
-    } else {
-      SetKey(keys::chonelevel, RiceLevel() + 1);
-      target = kRiceScene;
-    }
+  if (level >= LastLevelOf(rice)) {
+    // Past the field's last level play moves over to the other field, from its first level. The
+    // new field's level goes in before "fields", so the field and its level never disagree.
+    SetKey(rice ? keys::cornlevel : keys::chonelevel, 0);
+    SetKey(keys::fields, rice ? 2 : 1);
+    target = rice ? kCornScene : kRiceScene;
   } else {
-    if (CornLevel() > kCornLastLevel - 1) {
-      SetKey(keys::chonelevel, 0);
-      SetKey(keys::fields, 1);
-      target = kRiceScene;
-    } else {
-      SetKey(keys::cornlevel, CornLevel() + 1);
-      target = kCornScene;
-    }
+    SetKey(rice ? keys::chonelevel : keys::cornlevel, level + 1);
+    target = rice ? kRiceScene : kCornScene;
   }
   StartCoroutine(LoadScene(target, kLoadingSeconds));
 }
 
 void Manager::RestartBtn() {
-  if (leaving) return;
-  leaving = true;
-  SetActive(LoadingPanel, true);
-  SetKey(keys::aicoins, 900);
+  if (!BeginLeaving()) return;
+  SetKey(keys::aicoins, kRestartRivalCoins);
   engine::Time::timeScale = 1.0f;
   StartCoroutine(LoadScene(RaceScene(), kLoadingSeconds));
 }
 
 void Manager::HomeBtn() {
-  if (leaving) return;
-  leaving = true;
+  if (!BeginLeaving()) return;
   engine::Time::timeScale = 1.0f;
-  SetActive(LoadingPanel, true);
   StartCoroutine(LoadScene(kMenuScene, kLoadingSeconds));
 }
 
 void Manager::PracticeModd() {
-  if (leaving) return;
-  leaving = true;
-  SetActive(LoadingPanel, true);
+  if (!BeginLeaving()) return;
   StartCoroutine(LoadScene(kRiceScene, kLoadingSeconds));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,7 @@ class Manager : public engine::Component {
   static constexpr float kIntroSeconds = 6.0f;    // intro panel on a field's first level
   static constexpr float kVersusSeconds = 6.0f;   // versus panel before the rival starts
   static constexpr float kLoadingSeconds = 10.0f; // loading overlay before a scene load
+  static constexpr int kRestartRivalCoins = 900;  // the rival's coins when a level is replayed
 
   // --- editor-set -------------------------------------------------------------------------------
   engine::Ref<engine::SceneObject> Positions;  // the player's start pose
@@ -91,6 +93,12 @@ class Manager : public engine::Component {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+
+ private:
+  bool BeginLeaving();
+  std::function<void()> Later(void (Manager::*op)());
+  void OfferReward(void (Manager::*apply)(), void (Manager::*secondChance)());
+  void OfferRewardedInterstitial(void (Manager::*apply)());
 };
 
 }  // namespace game

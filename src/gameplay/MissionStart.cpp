@@ -12,11 +12,6 @@ namespace game {
 
 namespace {
 
-void ActivateAt(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key) {
-  if (list.empty()) return;
-  if (auto* obj = list[static_cast<std::size_t>(IndexKey(key, list.size()))].get()) obj->SetActive(true);
-}
-
 // Draws one entry of `list`, shows it and stores its index under `key`; an empty list draws nothing.
 int Draw(const std::vector<engine::Ref<engine::SceneObject>>& list, std::string_view key,
          engine::Ref<engine::SceneObject>& chosen) {
@@ -42,11 +37,11 @@ void MissionStart::OnDestroy() {
 }
 
 void MissionStart::OnEnable() {
-  ActivateAt(Avatar, keys::avatar);
+  ShowEntryAt(Avatar, keys::avatar);
   if (uName.exists()) uName->text = engine::SettingsStore::GetString(keys::name);
   if (CurrentLevel() != 0) {
-    ActivateAt(AiAvatar, keys::aiavtr);
-    ActivateAt(AiName, keys::ainme);
+    ShowEntryAt(AiAvatar, keys::aiavtr);
+    ShowEntryAt(AiName, keys::ainme);
     return;
   }
   // A new run on this field: a new rival, kept for the field's later levels.

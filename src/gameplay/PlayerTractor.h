@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/Component.h"
+#include "gameplay/RaceTractor.h"
 #include "platform/core/Ref.h"
 
 namespace engine {
@@ -11,9 +11,8 @@ namespace game {
 
 // The player's tractor in the rice field: fits the implement of the level and ends the race when
 // the player's count reaches the target first.
-class PlayerTractor : public engine::Component {
+class PlayerTractor : public RaceTractor<PlayerTractor> {
  public:
-  static inline engine::Ref<PlayerTractor> Instance;
   static constexpr int kTarget = 200;  // worked patches the player needs on the rice field
 
   // --- editor-set -------------------------------------------------------------------------------
@@ -24,10 +23,6 @@ class PlayerTractor : public engine::Component {
   engine::Ref<engine::SceneObject> WaterMachne;   // watering implement
   engine::Ref<engine::SceneObject> Chona;         // rice-seeding motion, its animation starts disabled
 
-  // --- state ------------------------------------------------------------------------------------
-  bool Check = false;  // worked a patch and not finished
-
-  void Awake() override;
   void Start() override;
   void Update() override;
 };

@@ -4,7 +4,6 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
-#include "platform/core/Routine.h"
 
 namespace engine {
 class SceneObject;
@@ -33,9 +32,6 @@ class TractorWater : public engine::Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-
- private:
-  engine::Routine WaterStep();
 };
 
 }  // namespace game

@@ -92,6 +92,8 @@ void WaypointsTraveler::ResetMovementValues() {
 }
 
 void WaypointsTraveler::Update() {
+  // Without a waypoint there is nowhere to go: stepping would drag the rival to the world origin.
+  if (waypointsList.empty()) return;
   if (isMoving && travelMethod_ && (this->*travelMethod_)()) SetNextPosition();
 }
 

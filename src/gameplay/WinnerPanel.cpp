@@ -21,8 +21,7 @@ engine::Routine PulseInTurn(std::vector<engine::Ref<engine::SceneObject>> object
 
 void WinnerPanel::OnEnable() {
   AddToKey(keys::ucoins, kPayout);
-  if (!Avatar.empty())
-    if (auto* a = Avatar[static_cast<std::size_t>(IndexKey(keys::avatar, Avatar.size()))].get()) a->SetActive(true);
+  ShowEntryAt(Avatar, keys::avatar);
   if (Totlcoins.exists()) Totlcoins->text = std::to_string(GetKey(keys::ucoins));
   if (Name.exists()) Name->text = engine::SettingsStore::GetString(keys::name);
   StartCoroutine(StartAvatr(1.0f));

@@ -166,6 +166,92 @@ TEST(RenderQueue, BodyPosesFallBackToTheObjectPose) {
   }
 }
 
+TEST(RenderQueue, MovingBodiesGetAShadeBoxInTheirOwnAxes) {
+  for (bool kinematic : {false, true}) {
+    SCOPED_TRACE(kinematic ? "kinematic" : "dynamic");
+    FallingBody f(engine::RigidbodyInterpolation::None);
+    f.rb->setIsKinematic(kinematic);
+    SceneObject* wheel = PrimitiveMesh::CreateObject(PrimitiveType::Cube, "Wheel", f.look, Material::Default());
+    wheel->setLocalPosition(Vector3(1.0f, -1.0f, 0.0f));
+    RenderQueue q;
+    q.Collect(f.w.world(), 1.0f, 64, 64);
+    if (kinematic) {
+      EXPECT_TRUE(q.bodies().empty());  // placed by the game, not a vehicle
+      continue;
+    }
+    ASSERT_EQ(q.bodies().size(), 1u);
+    const engine::BodyShade& s = q.bodies()[0];
+    // The look (unit cube 1 m up) and its wheel, in the body's axes: the body's 30 degree turn
+    // does not widen the box.
+    ExpectNear(s.localMin, Vector3(-0.5f, -0.5f, -0.5f));
+    ExpectNear(s.localMax, Vector3(1.5f, 1.5f, 0.5f));
+    ExpectNear(s.body.GetPosition(), f.body->position(), 1e-4f);
+  }
+}
+
+TEST(RenderQueue, GroundSlabsAndTerrainsAreDrawnAsGroundWithTheirSurface) {
+  struct Case {
+    const char* name;
+    Vector3 scale;
+    bool castShadows;
+    bool ground;
+    engine::SurfaceKind surface;
+  };
+  const Case cases[] = {
+      {"Track Asphalt", {200, 0.1f, 200}, false, true, engine::SurfaceKind::Asphalt},
+      {"Barn Roof", {200, 0.1f, 200}, true, false, engine::SurfaceKind::Plain},  // throws a shadow: stands up
+      {"Field Soil", {2, 0.3f, 2}, false, false, engine::SurfaceKind::Soil},     // a patch, not the ground
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessWorld w;
+    w.Build("Scene", [&](SceneObject* root) {
+      SceneObject* o = PrimitiveMesh::CreateObject(PrimitiveType::Cube, "Slab", root, Material::Create(c.name));
+      o->setLocalScale(c.scale);
+      o->GetComponent<engine::MeshRenderer>()->castShadows = c.castShadows;
+    });
+    RenderQueue q;
+    q.Collect(w.world(), 1.0f, 64, 64);
+    ASSERT_EQ(q.opaque().size(), 1u);
+    EXPECT_EQ(q.opaque()[0].ground, c.ground);
+    EXPECT_EQ(q.opaque()[0].surface, c.surface);
+  }
+}
+
+TEST(RenderQueue, PosesAndBatchesStayRightFrameAfterFrameAsTheSceneChanges) {
+  test::HeadlessWorld w;
+  std::vector<SceneObject*> boxes;
+  std::vector<std::shared_ptr<Material>> materials;
+  for (int i = 0; i < 37; ++i) materials.push_back(Material::Create("m" + std::to_string(i)));
+  SceneObject* root = w.Build("Yard", [&](SceneObject* r) {
+    for (int i = 0; i < 300; ++i) {
+      SceneObject* b = PrimitiveMesh::CreateObject(PrimitiveType::Cube, "Box", r, materials[i % 37]);
+      b->setLocalPosition(Vector3(static_cast<float>(i), 0, 0));
+      boxes.push_back(b);
+    }
+  });
+  RenderQueue q;
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    // Each frame hides a different tenth of the boxes and moves the rest.
+    for (int i = 0; i < 300; ++i) {
+      boxes[i]->SetActive(i % 10 != frame);
+      boxes[i]->setLocalPosition(Vector3(static_cast<float>(i), static_cast<float>(frame), 0));
+    }
+    if (frame == 2) root->setPosition(Vector3(0, 0, 5));
+    q.Collect(w.world(), 1.0f, 64, 64);
+    EXPECT_EQ(q.opaque().size(), 37u);
+    EXPECT_EQ(Instances(q.opaque()), 270u);
+    for (int i = 0; i < 300; ++i) {
+      engine::Matrix4x4 m;
+      ASSERT_EQ(q.RenderMatrix(boxes[i], m), i % 10 != frame) << i;
+      if (i % 10 != frame) ExpectNear(m.GetPosition(), boxes[i]->position());
+    }
+    for (const auto& b : q.opaque())
+      for (const auto& inst : b.instances) EXPECT_EQ(inst.model.GetPosition().y, static_cast<float>(frame));
+  }
+}
+
 TEST(RenderQueue, ViewComesFromTheMainCameraAndTheSunFromTheFirstDirectionalLight) {
   test::HeadlessWorld w;
   engine::Camera* cam = nullptr;

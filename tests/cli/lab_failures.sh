@@ -5,11 +5,8 @@
 # Usage: lab_failures.sh FURROW DATA_DIR
 furrow="$1"
 data="$2"
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf "$tmp"' EXIT
-# The player's folders, where the lab must not write.
-export XDG_DATA_HOME="$tmp/xdg" HOME="$tmp/home" TMPDIR="$tmp/tmpdir"
-mkdir -p "$TMPDIR"
+# The player's folders, where the lab must not write, point into the scratch folder.
+. "$(dirname "$0")/sandbox.sh"
 printf 'nan,1,0,0,0\n' > "$tmp/nan_first.csv"
 printf 't,action,state\n1,Warp Drive,press\n' > "$tmp/unknown_action.csv"
 printf 't,action,state\n2,Camera,press\n1,Camera,release\n' > "$tmp/unsorted_keys.csv"

@@ -6,12 +6,8 @@
 # Usage: scenario.sh FURROW SCENARIO_DIR
 furrow="$1"
 scenarios="$2"
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf "$tmp"' EXIT
-export XDG_DATA_HOME="$tmp/xdg" HOME="$tmp/home" TMPDIR="$tmp/tmpdir"
-mkdir -p "$TMPDIR"
+. "$(dirname "$0")/sandbox.sh"
 
-fail() { echo "$1"; cat "$tmp/out.txt" "$tmp/err.txt"; exit 1; }
 
 # The example: one line per print step, the tractor moving under the held throttle.
 "$furrow" scenario "$scenarios/drive_test_track.json" >"$tmp/out.txt" 2>"$tmp/err.txt" || fail "the example failed"

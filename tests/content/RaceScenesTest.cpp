@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "content/FieldPatches.h"
 #include "content/FieldTunables.h"
@@ -23,9 +24,11 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/input/InputDevices.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "test_support/HeadlessWorld.h"
 
@@ -182,6 +185,13 @@ TEST_P(RaceScenes, HoldWhatTheRaceComponentsReachAndCoverTheField) {
     }
   EXPECT_GT(renderers, 1000);
   EXPECT_LE(looks.size(), 12u);
+
+  // The farm's fences, buildings and trees are merged into a few meshes, not an object per post.
+  SceneObject* farm = EventSystem::FindByPathIncludingInactive("Farm");
+  ASSERT_NE(farm, nullptr);
+  const auto props = farm->GetComponentsInChildren<engine::MeshRenderer>(true);
+  EXPECT_GE(props.size(), 1u);
+  EXPECT_LE(props.size(), 16u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, RaceScenes, ::testing::Values(kRice, kCorn),
@@ -201,6 +211,47 @@ TEST(RaceScenePlay, RivalWorksItsStripAfterTheOpening) {
   EXPECT_TRUE(m->AiPlayer->activeSelf());
   EXPECT_GE(m->AiProgress->value(), 5.0f);
   EXPECT_EQ(m->Progress->value(), 0.0f) << "the rival's AI tags never reach the player's patches";
+}
+
+// The race HUD at the sizes we ship: the progress bars, the level box and the race buttons with
+// their captions stay on screen and apart (a caption under an icon once ran into the next button).
+TEST(RaceSceneHud, PiecesStayOnScreenAndApart) {
+  struct Screen {
+    int w, h;
+  };
+  for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{2400, 1080}, Screen{1024, 768}}) {
+    test::HeadlessWorld w;
+    engine::InputDevices::current().SetScreenSize(s.w, s.h);
+    LoadRace(w, kRice, 1);  // a later level: the race HUD shows without the intro over it
+    const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h);
+    std::vector<std::pair<SceneObject*, engine::Rect>> shown;
+    auto add = [&](SceneObject* o) {
+      if (o && o->activeInHierarchy()) shown.emplace_back(o, engine::RectTransform::Of(o)->screenRect());
+    };
+    for (const char* path : {"TopBar/Progress", "TopBar/pnametxt", "TopBar/AiProgress", "TopBar/ainame", "TopBar/StageBox",
+                             "PauseBtnFun", "MusicControl", "RainsBtn", "DayBtn", "Stering", "Rightlft", "Canvas/Btn",
+                             "Wateroff"}) {
+      SceneObject* o = EventSystem::FindByPath(path);
+      add(o);
+      // An icon button's caption hangs below it.
+      for (SceneObject* b = o; b; b = b->childCount() ? b->GetChild(0) : nullptr)
+        if (SceneObject* caption = b->Find("Label")) add(caption);
+    }
+    ASSERT_GE(shown.size(), 15u) << where;
+    for (const auto& [o, r] : shown) {
+      EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= s.w && r.yMax() <= s.h) << o->name() << " leaves the screen, " << where;
+      for (const auto& [other, q] : shown) {
+        const bool related = o->IsChildOf(other) || other->IsChildOf(o);
+        const float eps = 0.5f;  // touching edges are fine
+        const bool overlap = r.xMin() < q.xMax() - eps && q.xMin() < r.xMax() - eps && r.yMin() < q.yMax() - eps &&
+                             q.yMin() < r.yMax() - eps;
+        if (o < other && !related) {
+          EXPECT_FALSE(overlap) << o->name() << " overlaps " << other->name() << ", " << where;
+        }
+      }
+    }
+  }
+  engine::InputDevices::current().SetScreenSize(1920, 1080);
 }
 
 TEST(FieldTunables, RefusesLayoutsThatBreakTheField) {

@@ -16,6 +16,12 @@ namespace {
 
 using engine::SettingsStore;
 
+// One patch at the origin of the field's kind for its side.
+SceneObject* FieldPatch(RaceScene& s, bool corn, bool rival) {
+  if (corn) return rival ? s.AddPatch<game::CornAiField>({}, true, true) : s.AddPatch<game::CornField>({}, false, true);
+  return rival ? s.AddPatch<game::ChonaAI>({}, true) : s.AddPatch<game::ChoonaField>({}, false);
+}
+
 // The player's rice tractor with a plough in front and a seeder behind, driven along a row of
 // patches and back: each patch counts once, for the tag that reached it first, through the engine's
 // own trigger delivery (which also reaches components that are already switched off).
@@ -73,11 +79,7 @@ TEST_P(PatchReaction, StagesEffectAndCounter) {
     SceneObject::Create("Player")->AddComponent<game::PlayerTractor>()->Chona = chona;
     SceneObject::Create("Rival")->AddComponent<game::AITractor>()->Chona = aiChona;
   }
-  SceneObject* patch;
-  if (corn)
-    patch = c.rivalPatch ? s.AddPatch<game::CornAiField>({}, true, true) : s.AddPatch<game::CornField>({}, false, true);
-  else
-    patch = c.rivalPatch ? s.AddPatch<game::ChonaAI>({}, true) : s.AddPatch<game::ChoonaField>({}, false);
+  SceneObject* patch = FieldPatch(s, corn, c.rivalPatch);
   // Some later stages showing too, so that the hides of a reaction show as well as its shows.
   for (int i = 0; i < 9; ++i) patch->GetChild(i)->SetActive(i == 0 || i == 1 || i == 3 || i == 4 || i == 5 || i == 6);
   SceneObject* implement = Implement(c.tag, SceneObject::Create("Holder"));
@@ -149,11 +151,7 @@ TEST_P(PatchPreparation, StagesAndCropColour) {
   RaceScene s;
   const bool corn = std::string(c.field) == "corn";
   SettingsStore::SetInt(corn ? "cornlevel" : "chonelevel", c.level);
-  SceneObject* patch;
-  if (corn)
-    patch = c.rivalPatch ? s.AddPatch<game::CornAiField>({}, true, true) : s.AddPatch<game::CornField>({}, false, true);
-  else
-    patch = c.rivalPatch ? s.AddPatch<game::ChonaAI>({}, true) : s.AddPatch<game::ChoonaField>({}, false);
+  SceneObject* patch = FieldPatch(s, corn, c.rivalPatch);
   s.w.Step();
   for (int i : c.shown) EXPECT_TRUE(RaceScene::Stage(patch, i)) << "stage " << i;
   for (int i : c.hidden) EXPECT_FALSE(RaceScene::Stage(patch, i)) << "stage " << i;
@@ -233,29 +231,36 @@ TEST(Tractors, FitTheImplementOfTheLevel) {
   }
 }
 
-// The "animators" zones start the implement motion of the level once.
+// The "animators" zones start the implement motion of the level once; the rival's seeder has none.
 TEST(Tractors, AnimatorZonesStartTheMotionOfTheLevelOnce) {
   for (int level : {0, 1, 2, 3}) {
-    RaceScene s;
-    SettingsStore::SetInt("fields", 2);
-    SettingsStore::SetInt("cornlevel", level);
-    SceneObject* hal = AnimatedPart("hal");
-    SceneObject* kyar = AnimatedPart("kyar");
-    SceneObject* sed = AnimatedPart("sed");
-    SceneObject* tractor = KinematicTractor("Tractor", {-3, 0, 0});
-    auto* player = tractor->AddComponent<game::CornPlayer>();
-    player->hal = hal, player->kyar = kyar, player->sed = sed;
-    SceneObject* zone = SceneObject::Create("Zone");
-    zone->setTag("animators");
-    auto* box = zone->AddComponent<engine::BoxCollider>();
-    box->setIsTrigger(true);
-    box->setSize({1, 2, 4});
-    s.w.Step();
-    DriveX(s, tractor, 6.0f);
-    EXPECT_FALSE(zone->activeSelf()) << level;
-    EXPECT_EQ(Playing(hal), level == 0);
-    EXPECT_EQ(Playing(kyar), level == 1);
-    EXPECT_EQ(Playing(sed), level == 2);
+    for (bool rival : {false, true}) {
+      RaceScene s;
+      SettingsStore::SetInt("fields", 2);
+      SettingsStore::SetInt("cornlevel", level);
+      SceneObject* hal = AnimatedPart("hal");
+      SceneObject* kyar = AnimatedPart("kyar");
+      SceneObject* sed = AnimatedPart("sed");
+      SceneObject* tractor = KinematicTractor("Tractor", {-3, 0, 0});
+      if (rival) {
+        auto* ai = tractor->AddComponent<game::CornAiTractor>();
+        ai->hal = hal, ai->kyar = kyar;
+      } else {
+        auto* player = tractor->AddComponent<game::CornPlayer>();
+        player->hal = hal, player->kyar = kyar, player->sed = sed;
+      }
+      SceneObject* zone = SceneObject::Create("Zone");
+      zone->setTag("animators");
+      auto* box = zone->AddComponent<engine::BoxCollider>();
+      box->setIsTrigger(true);
+      box->setSize({1, 2, 4});
+      s.w.Step();
+      DriveX(s, tractor, 6.0f);
+      EXPECT_FALSE(zone->activeSelf()) << level << (rival ? " rival" : " player");
+      EXPECT_EQ(Playing(hal), level == 0);
+      EXPECT_EQ(Playing(kyar), level == 1);
+      EXPECT_EQ(Playing(sed), level == 2 && !rival);
+    }
   }
 }
 

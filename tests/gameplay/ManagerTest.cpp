@@ -19,6 +19,16 @@ using game::Manager;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+using Writes = std::vector<std::pair<std::string, int>>;
+
+// The integer writes of the race code, in order, while it lives.
+struct KeyWrites {
+  Writes writes;
+  engine::Event<std::string_view, int>::Token token;
+  KeyWrites() : token(game::KeyWritten.Subscribe([this](std::string_view k, int v) { writes.emplace_back(k, v); })) {}
+  ~KeyWrites() { game::KeyWritten.Unsubscribe(&token); }
+};
+
 TEST_F(RaceTest, RivalStartsTwelveSecondsInOnAFirstLevelAndSixOtherwise) {
   struct Case {
     int fields, level;
@@ -58,23 +68,33 @@ TEST_F(RaceTest, RivalStartsTwelveSecondsInOnAFirstLevelAndSixOtherwise) {
 
 // Every level of both fields in turn through the next button: the level key of the new field is
 // written, rice 4 hands over to corn 0 in scene 3 and corn 5 to rice 0 in scene 2, and no key ever
-// leaves its range. The load waits the full 10 s behind the loading overlay.
+// leaves its range. At a hand-over the new field's level goes in before "fields", so the stored
+// field never points at a stale level. The load waits the full 10 s behind the loading overlay.
 TEST_F(RaceTest, NextButtonWalksBothFieldsAndHandsOver) {
   Keys({{"fields", 1}, {"chonelevel", 0}, {"cornlevel", 3}});
   Open();
+  KeyWrites log;
+  auto& writes = log.writes;
   struct Step {
     int fields, rice, corn, scene;
   };
   const Step expected[] = {{1, 1, 3, 2}, {1, 2, 3, 2}, {1, 3, 3, 2}, {1, 4, 3, 2}, {2, 4, 0, 3}, {2, 4, 1, 3},
                            {2, 4, 2, 3}, {2, 4, 3, 3}, {2, 4, 4, 3}, {2, 4, 5, 3}, {1, 0, 5, 2}};
+  int fields = 1;
   for (const Step& e : expected) {
     world.Step();
     const int builds = race.builds;
+    writes.clear();
     race.manager->NextBtn();
     EXPECT_TRUE(Active(race.manager->LoadingPanel));
     EXPECT_EQ(Key("fields"), e.fields);
     EXPECT_EQ(Key("chonelevel"), e.rice);
     EXPECT_EQ(Key("cornlevel"), e.corn);
+    if (e.fields != fields)
+      EXPECT_EQ(writes, (Writes{{e.fields == 2 ? "cornlevel" : "chonelevel", 0}, {"fields", e.fields}}));
+    else
+      EXPECT_EQ(writes, (Writes{{e.fields == 1 ? "chonelevel" : "cornlevel", e.fields == 1 ? e.rice : e.corn}}));
+    fields = e.fields;
     world.StepSeconds(9.9);
     EXPECT_EQ(race.builds, builds) << "loaded before the 10 s were up";
     world.StepSeconds(0.2);

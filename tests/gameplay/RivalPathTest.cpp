@@ -79,6 +79,22 @@ TEST(RivalPath, EndOfPathBehaviours) {
   }
 }
 
+// No path in the scene, or an empty one: the rival stays where it was put.
+TEST(RivalPath, AnEmptyPathLeavesTheRivalStanding) {
+  for (bool group : {false, true}) {
+    test::HeadlessWorld w;
+    SettingsStore::OpenInMemory();
+    SceneObject* rival = SceneObject::Create("Rival");
+    rival->setPosition({4, 1, -6});
+    auto* t = rival->AddComponent<WaypointsTraveler>();
+    if (group) t->Waypoints = {Path("Path0", {}, {})};
+    t->AutoStart = true;
+    w.Step(30);
+    EXPECT_EQ(rival->position(), Vector3(4, 1, -6)) << group;
+    SettingsStore::OpenInMemory();
+  }
+}
+
 TEST(RivalPath, PausedTimeHoldsTheRival) {
   PathRig r(EndpointBehavior::LOOP);
   const Vector3 before = r.At(0.5);

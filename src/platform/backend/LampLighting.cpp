@@ -1,5 +1,7 @@
 #include "platform/backend/LampLighting.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -70,42 +72,48 @@ std::string LampLighting::WithLamps(const char* fragmentSource, int spotSlots, i
 }
 
 void LampLighting::Upload(GLProgram& program, const ParticleQueue& lamps, int spotSlots, int pointSlots) {
-  std::vector<float> pos, dir, color, cone;
+  // Fixed arrays: the upload runs every frame and must not touch the heap.
+  constexpr int kMost = 8;
+  spotSlots = std::min(spotSlots, kMost);
+  pointSlots = std::min(pointSlots, kMost);
+  float pos[kMost * 3], dir[kMost * 3], color[kMost * 4], cone[kMost * 3];
+  auto put = [](float* out, int i, std::initializer_list<float> v) {
+    int k = 0;
+    for (float f : v) out[i * static_cast<int>(v.size()) + k++] = f;
+  };
   for (int i = 0; i < spotSlots; ++i) {
     if (i < static_cast<int>(lamps.spots().size())) {
       const SpotLamp& s = lamps.spots()[i];
-      pos.insert(pos.end(), {s.position.x, s.position.y, s.position.z});
-      dir.insert(dir.end(), {s.direction.x, s.direction.y, s.direction.z});
-      color.insert(color.end(), {s.color.x, s.color.y, s.color.z});
-      cone.insert(cone.end(), {s.cosOuter, s.cosInner, s.range});
+      put(pos, i, {s.position.x, s.position.y, s.position.z});
+      put(dir, i, {s.direction.x, s.direction.y, s.direction.z});
+      put(color, i, {s.color.x, s.color.y, s.color.z});
+      put(cone, i, {s.cosOuter, s.cosInner, s.range});
     } else {
-      pos.insert(pos.end(), {kFar, kFar, kFar});
-      dir.insert(dir.end(), {0.0f, -1.0f, 0.0f});
-      color.insert(color.end(), {0.0f, 0.0f, 0.0f});
-      cone.insert(cone.end(), {0.5f, 0.6f, 1.0f});
+      put(pos, i, {kFar, kFar, kFar});
+      put(dir, i, {0.0f, -1.0f, 0.0f});
+      put(color, i, {0.0f, 0.0f, 0.0f});
+      put(cone, i, {0.5f, 0.6f, 1.0f});
     }
   }
   if (spotSlots > 0) {
-    glUniform3fv(program.Uniform("uSpotPos"), spotSlots, pos.data());
-    glUniform3fv(program.Uniform("uSpotDir"), spotSlots, dir.data());
-    glUniform3fv(program.Uniform("uSpotColor"), spotSlots, color.data());
-    glUniform3fv(program.Uniform("uSpotCone"), spotSlots, cone.data());
+    glUniform3fv(program.Uniform("uSpotPos"), spotSlots, pos);
+    glUniform3fv(program.Uniform("uSpotDir"), spotSlots, dir);
+    glUniform3fv(program.Uniform("uSpotColor"), spotSlots, color);
+    glUniform3fv(program.Uniform("uSpotCone"), spotSlots, cone);
   }
-  pos.clear();
-  color.clear();
   for (int i = 0; i < pointSlots; ++i) {
     if (i < static_cast<int>(lamps.points().size())) {
       const PointLamp& p = lamps.points()[i];
-      pos.insert(pos.end(), {p.position.x, p.position.y, p.position.z});
-      color.insert(color.end(), {p.color.x, p.color.y, p.color.z, p.range});
+      put(pos, i, {p.position.x, p.position.y, p.position.z});
+      put(color, i, {p.color.x, p.color.y, p.color.z, p.range});
     } else {
-      pos.insert(pos.end(), {kFar, kFar, kFar});
-      color.insert(color.end(), {0.0f, 0.0f, 0.0f, 1.0f});
+      put(pos, i, {kFar, kFar, kFar});
+      put(color, i, {0.0f, 0.0f, 0.0f, 1.0f});
     }
   }
   if (pointSlots > 0) {
-    glUniform3fv(program.Uniform("uPointPos"), pointSlots, pos.data());
-    glUniform4fv(program.Uniform("uPointColor"), pointSlots, color.data());
+    glUniform3fv(program.Uniform("uPointPos"), pointSlots, pos);
+    glUniform4fv(program.Uniform("uPointColor"), pointSlots, color);
   }
 }
 

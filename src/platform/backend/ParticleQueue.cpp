@@ -71,7 +71,7 @@ bool SphereInFrustum(const Vector4 planes[6], const Vector3& c, float r) {
 
 }  // namespace
 
-void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
+void ParticleQueue::Collect(const World&, const RenderQueue& queue) {
   blended_.clear();
   glowing_.clear();
   unsorted_.clear();
@@ -92,7 +92,8 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
   const float spanPerMetre =
       view.orthographic ? 0.0f : 2.0f * std::tan(Mathf::Clamp(view.fieldOfView, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad);
 
-  for (const ParticleSystem* ps : world.FindObjectsOfType<ParticleSystem>()) {
+  // The systems and lamps the render queue met on its walk: no list is built per frame here.
+  for (const ParticleSystem* ps : queue.particleSystems()) {
     if (!ps->enabled() || ps->particleCount() == 0) continue;
     const SceneObject* o = ps->sceneObject();
     if ((view.cullingMask & (1 << o->layer())) == 0) continue;
@@ -131,9 +132,11 @@ void ParticleQueue::Collect(const World& world, const RenderQueue& queue) {
   // Lamps: a glow on the lens, and light on what is around them.
   Vector4 planes[6];
   FrustumPlanes(view.projection * view.view, planes);
-  std::vector<std::pair<float, SpotLamp>> spots;
-  std::vector<std::pair<float, PointLamp>> points;
-  for (const Light* l : world.FindObjectsOfType<Light>()) {
+  auto& spots = spotScratch_;
+  auto& points = pointScratch_;
+  spots.clear();
+  points.clear();
+  for (const Light* l : queue.lights()) {
     if (!l->enabled() || l->type == LightType::Directional) continue;
     const float intensity = std::isfinite(l->intensity) ? l->intensity : 0.0f;
     if (intensity <= 0.0f || !(l->range > 0.0f)) continue;

@@ -60,6 +60,8 @@ class ParticleQueue {
   std::vector<std::pair<float, std::size_t>> order_;
   std::vector<SpotLamp> spots_;
   std::vector<PointLamp> points_;
+  std::vector<std::pair<float, SpotLamp>> spotScratch_;  // every lit lamp with its distance, per frame
+  std::vector<std::pair<float, PointLamp>> pointScratch_;
   int systems_ = 0;
 };
 

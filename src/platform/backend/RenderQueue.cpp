@@ -6,6 +6,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
+#include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
@@ -25,35 +26,93 @@ float MaxScale(const Matrix4x4& m) {
 
 }  // namespace
 
+void RenderQueue::FlatIndex::Clear() {
+  std::fill(slots.begin(), slots.end(), 0u);
+  used = 0;
+}
+
+template <class Same, class HashOf>
+std::uint32_t& RenderQueue::FlatIndex::Find(std::size_t hash, Same&& same, HashOf&& hashOf) {
+  if ((used + 1) * 2 > slots.size()) {
+    std::vector<std::uint32_t> old = std::move(slots);
+    slots.assign(std::max<std::size_t>(64, old.size() * 2), 0u);
+    const std::size_t mask = slots.size() - 1;
+    for (std::uint32_t v : old)
+      if (v) {
+        std::size_t i = hashOf(v - 1) & mask;
+        while (slots[i]) i = (i + 1) & mask;
+        slots[i] = v;
+      }
+  }
+  const std::size_t mask = slots.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots[i] && !same(slots[i] - 1)) i = (i + 1) & mask;
+  return slots[i];
+}
+
+namespace {
+
+std::size_t PointerHash(const void* p) {
+  auto v = reinterpret_cast<std::uintptr_t>(p);
+  v ^= v >> 17;
+  v *= 0x9E3779B97F4A7C15ull;
+  return static_cast<std::size_t>(v ^ (v >> 29));
+}
+
+}  // namespace
+
 std::size_t RenderQueue::BatchKeyHash::operator()(const BatchKey& k) const {
-  std::size_t h = std::hash<const void*>()(k.mesh);
-  h = h * 31 + std::hash<const void*>()(k.material);
-  h = h * 31 + std::hash<const void*>()(k.texture);
+  std::size_t h = PointerHash(k.mesh);
+  h = h * 31 + PointerHash(k.material);
+  h = h * 31 + PointerHash(k.texture);
   return h * 4 + (k.cast ? 2 : 0) + (k.receive ? 1 : 0);
 }
 
+std::vector<DrawInstance> RenderQueue::FreshInstances() {
+  if (spareInstances_.empty()) return {};
+  std::vector<DrawInstance> v = std::move(spareInstances_.back());
+  spareInstances_.pop_back();
+  return v;
+}
+
 void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int pixelHeight) {
+  // Last frame's instance lists go back to the pool with their capacity, so a steady scene reuses them.
+  for (auto* list : {&opaque_, &transparent_})
+    for (DrawBatch& b : *list) {
+      b.instances.clear();
+      spareInstances_.push_back(std::move(b.instances));
+    }
   opaque_.clear();
   transparent_.clear();
-  opaqueIndex_.clear();
-  transparentIndex_.clear();
+  opaqueIndex_.Clear();
+  transparentIndex_.Clear();
+  poseIndex_.Clear();
   poses_.clear();
+  bodies_.clear();
+  bodyInverse_.clear();
+  particleSystems_.clear();
+  lights_.clear();
   instanceCount_ = 0;
   for (auto& [key, cache] : terrains_) cache.seen = false;
 
-  Camera* cam = nullptr;
-  for (Camera* c : world.FindObjectsOfType<Camera>())
-    if (c->enabled() && c->CompareTag("MainCamera")) {
-      cam = c;
-      break;
-    }
+  // The usual case, the first active camera being the main one, is found without building a list.
+  auto isMain = [](const Camera* c) { return c && c->enabled() && c->CompareTag("MainCamera"); };
+  Camera* cam = world.FindObjectOfType<Camera>();
+  if (!isMain(cam)) {
+    cam = nullptr;
+    for (Camera* c : world.FindObjectsOfType<Camera>())
+      if (isMain(c)) {
+        cam = c;
+        break;
+      }
+  }
   cameraObject_ = cam ? cam->sceneObject() : nullptr;
   cullingMask_ = cam ? cam->cullingMask : -1;
 
   if (!std::isfinite(alpha)) alpha = 1.0f;
   alpha = Mathf::Clamp01(alpha);
   for (const auto& root : world.roots())
-    if (root) Visit(root.get(), Matrix4x4::identity, alpha);
+    if (root) Visit(root.get(), Matrix4x4::identity, alpha, -1);
 
   // Terrains whose data went away release their meshes.
   std::erase_if(terrains_, [](const auto& kv) { return !kv.second.seen; });
@@ -84,8 +143,17 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   // --- sun ---
   sun_ = SunInfo{};
   sun_.direction = sun_.direction.normalized();
-  for (Light* l : world.FindObjectsOfType<Light>()) {
-    if (!l->enabled() || l->type != LightType::Directional) continue;
+  auto isSun = [](const Light* l) { return l && l->enabled() && l->type == LightType::Directional; };
+  Light* sunLight = world.FindObjectOfType<Light>();
+  if (!isSun(sunLight)) {
+    sunLight = nullptr;
+    for (Light* l : world.FindObjectsOfType<Light>())
+      if (isSun(l)) {
+        sunLight = l;
+        break;
+      }
+  }
+  if (Light* l = sunLight) {
     Matrix4x4 m;
     const Quaternion rot = RenderMatrix(l->sceneObject(), m) ? m.rotation() : l->sceneObject()->rotation();
     sun_.fromScene = true;
@@ -93,24 +161,30 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
     sun_.color = l->color;
     sun_.intensity = std::isfinite(l->intensity) ? std::max(0.0f, l->intensity) : 1.0f;
     sun_.shadows = l->shadows;
-    break;
   }
   if (sun_.direction == Vector3::zero) sun_.direction = Vector3::down;
 
   // Back to front, so see-through things blend over each other in a plausible order.
+  // An insertion sort: stable, in place (no scratch buffer), and the list is short.
   if (view_.valid && transparent_.size() > 1) {
     const Vector3 eye = view_.position;
-    auto depth = [&eye](const DrawBatch& b) {
+    depthScratch_.clear();
+    for (const DrawBatch& b : transparent_) {
       float d = 0;
       for (const DrawInstance& i : b.instances) d = std::max(d, (i.center - eye).sqrMagnitude());
-      return d;
-    };
-    std::stable_sort(transparent_.begin(), transparent_.end(),
-                     [&](const DrawBatch& a, const DrawBatch& b) { return depth(a) > depth(b); });
+      depthScratch_.push_back(d);
+    }
+    for (std::size_t i = 1; i < transparent_.size(); ++i)
+      for (std::size_t j = i; j > 0 && depthScratch_[j - 1] < depthScratch_[j]; --j) {
+        std::swap(depthScratch_[j - 1], depthScratch_[j]);
+        std::swap(transparent_[j - 1], transparent_[j]);
+      }
   }
+  // Bodies whose parts all went unseen shade nothing.
+  std::erase_if(bodies_, [](const BodyShade& b) { return !(b.localMin.x <= b.localMax.x); });
 }
 
-void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha) {
+void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha, int body) {
   if (!obj->activeSelf() || obj->destroyRequested()) return;
 
   Matrix4x4 world;
@@ -122,7 +196,35 @@ void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float a
   } else {
     world = parent * Matrix4x4::TRS(obj->localPosition(), obj->localRotation(), obj->localScale());
   }
-  poses_[obj] = world;
+  std::uint32_t& slot = poseIndex_.Find(
+      PointerHash(obj), [&](std::uint32_t i) { return poses_[i].obj == obj; },
+      [&](std::uint32_t i) { return PointerHash(poses_[i].obj); });
+  if (slot) {
+    poses_[slot - 1].world = world;
+  } else {
+    poses_.push_back({obj, world});
+    slot = static_cast<std::uint32_t>(poses_.size());
+    ++poseIndex_.used;
+  }
+  // The outermost moving body owns the shade of everything drawn below it.
+  if (body < 0 && rb && !rb->isKinematic()) {
+    BodyShade shade;
+    shade.body = Matrix4x4::TRS(world.GetPosition(), world.rotation(), Vector3::one);
+    shade.localMin = Vector3(1e30f, 1e30f, 1e30f);
+    shade.localMax = Vector3(-1e30f, -1e30f, -1e30f);
+    body = static_cast<int>(bodies_.size());
+    bodies_.push_back(shade);
+    bodyInverse_.push_back(shade.body.inverse());
+  }
+
+  for (const auto& c : obj->components()) {
+    if (!c || c->destroyRequested()) continue;
+    if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
+      particleSystems_.push_back(ps);
+    } else if (const auto* l = dynamic_cast<const Light*>(c.get())) {
+      lights_.push_back(l);
+    }
+  }
 
   const bool layerVisible = (cullingMask_ & (1 << obj->layer())) != 0;
   if (layerVisible) {
@@ -131,7 +233,7 @@ void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float a
       const MeshFilter* mf = obj->GetComponent<MeshFilter>();
       if (mf && mf->sharedMesh && mf->sharedMesh->triangleCount() > 0) {
         const auto material = mr->material() ? mr->material() : Material::Default();
-        Add(mf->sharedMesh, material, nullptr, mr->castShadows, mr->receiveShadows, world);
+        Add(mf->sharedMesh, material, nullptr, mr->castShadows, mr->receiveShadows, world, body);
       }
     }
     const Terrain* terrain = obj->GetComponent<Terrain>();
@@ -139,39 +241,65 @@ void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float a
       if (const TerrainSurface* s = SurfaceFor(terrain->terrainData); s && s->mesh->triangleCount() > 0) {
         // Terrains are placed by position only: their data already carries the size.
         static const auto ground = Material::Create("Terrain");
-        Add(s->mesh, ground, s->colors, true, true, Matrix4x4::Translate(world.GetPosition()));
+        Add(s->mesh, ground, s->colors, true, true, Matrix4x4::Translate(world.GetPosition()), -1);
       }
     }
   }
 
-  for (std::size_t i = 0; i < obj->childCount(); ++i) Visit(obj->GetChild(i), world, alpha);
+  for (std::size_t i = 0; i < obj->childCount(); ++i) Visit(obj->GetChild(i), world, alpha, body);
 }
 
 void RenderQueue::Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
-                      const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model) {
+                      const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model,
+                      int body) {
   const bool see = material->transparent;
   auto& list = see ? transparent_ : opaque_;
   auto& index = see ? transparentIndex_ : opaqueIndex_;
-  // See-through surfaces neither throw shadows nor darken under them: they are marks and glass.
-  const BatchKey key{mesh.get(), material.get(), texture.get(), cast && !see, receive};
-  auto [it, fresh] = index.try_emplace(key, list.size());
-  if (fresh) {
-    DrawBatch b;
-    b.mesh = mesh;
-    b.material = material;
-    b.texture = texture;
-    b.castShadows = key.cast;
-    b.receiveShadows = receive;
-    list.push_back(std::move(b));
-  }
   DrawInstance inst;
   inst.model = model;
   const Bounds& bounds = mesh->bounds();
   inst.center = model.MultiplyPoint3x4(bounds.center);
   inst.radius = bounds.extents.magnitude() * MaxScale(model);
   if (!Finite(inst.center) || !std::isfinite(inst.radius)) return;  // a broken pose draws nothing
-  list[it->second].instances.push_back(inst);
+
+  // See-through surfaces neither throw shadows nor darken under them: they are marks and glass.
+  const BatchKey key{mesh.get(), material.get(), texture.get(), cast && !see, receive};
+  auto keyOf = [&list](std::uint32_t i) {
+    const DrawBatch& b = list[i];
+    return BatchKey{b.mesh.get(), b.material.get(), b.texture.get(), b.castShadows, b.receiveShadows};
+  };
+  std::uint32_t& slot = index.Find(
+      BatchKeyHash()(key), [&](std::uint32_t i) { return keyOf(i) == key; },
+      [&](std::uint32_t i) { return BatchKeyHash()(keyOf(i)); });
+  if (!slot) {
+    DrawBatch b;
+    b.mesh = mesh;
+    b.material = material;
+    b.texture = texture;
+    b.castShadows = key.cast;
+    b.receiveShadows = receive;
+    b.surface = texture ? SurfaceKind::Terrain : SurfaceKindOf(material->name);
+    // Terrains, and big slabs that throw no shadow: the ground under a track or a yard.
+    b.ground = !see && (texture != nullptr || (!key.cast && inst.radius > 40.0f));
+    b.instances = FreshInstances();
+    list.push_back(std::move(b));
+    slot = static_cast<std::uint32_t>(list.size());
+    ++index.used;
+  }
+  list[slot - 1].instances.push_back(inst);
   ++instanceCount_;
+
+  if (body >= 0 && !see) {
+    // The part's box in the body's axes: the centre moved over, the extents through |rotation|.
+    const Matrix4x4 local = bodyInverse_[static_cast<std::size_t>(body)] * model;
+    const Vector3 c = local.MultiplyPoint3x4(bounds.center), e = bounds.extents;
+    Vector3 half;
+    for (int r = 0; r < 3; ++r)
+      half[r] = std::fabs(local.m[r]) * e.x + std::fabs(local.m[4 + r]) * e.y + std::fabs(local.m[8 + r]) * e.z;
+    BodyShade& s = bodies_[static_cast<std::size_t>(body)];
+    s.localMin = Vector3::Min(s.localMin, c - half);
+    s.localMax = Vector3::Max(s.localMax, c + half);
+  }
 }
 
 const TerrainSurface* RenderQueue::SurfaceFor(const std::shared_ptr<TerrainData>& data) {
@@ -188,10 +316,15 @@ const TerrainSurface* RenderQueue::SurfaceFor(const std::shared_ptr<TerrainData>
 }
 
 bool RenderQueue::RenderMatrix(const SceneObject* obj, Matrix4x4& out) const {
-  auto it = poses_.find(obj);
-  if (it == poses_.end()) return false;
-  out = it->second;
-  return true;
+  const auto& slots = poseIndex_.slots;
+  if (slots.empty()) return false;
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = PointerHash(obj) & mask; slots[i]; i = (i + 1) & mask)
+    if (poses_[slots[i] - 1].obj == obj) {
+      out = poses_[slots[i] - 1].world;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace engine

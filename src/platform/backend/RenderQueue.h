@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/backend/SurfaceStyle.h"
 #include "platform/backend/TerrainMesher.h"
 #include "platform/core/Color.h"
 #include "platform/core/Matrix4x4.h"
@@ -18,6 +19,8 @@ namespace engine {
 
 class World;
 class SceneObject;
+class ParticleSystem;
+class Light;
 class TerrainData;
 
 // One drawn copy of a mesh: where it is and a sphere around it for culling.
@@ -34,7 +37,18 @@ struct DrawBatch {
   std::shared_ptr<TextureImage> texture;  // terrains: blended layer colours
   bool castShadows = true;
   bool receiveShadows = true;
+  // Large receivers that lie under everything else (terrains, the track's ground slab): the
+  // renderer draws them after the rest so the depth test spares their hidden pixels.
+  bool ground = false;
+  SurfaceKind surface = SurfaceKind::Plain;  // the procedural detail its surface gets
   std::vector<DrawInstance> instances;
+};
+
+// A moving body (a vehicle) with its drawn parts, for the soft patch of shade laid under it when the
+// sun's shadow map is off: the box its parts fill, in the body's own axes.
+struct BodyShade {
+  Matrix4x4 body;              // the body's render pose (rotation and position only)
+  Vector3 localMin, localMax;  // its parts' bounds in those axes
 };
 
 // The view being drawn, taken from the main camera at its render pose.
@@ -76,6 +90,12 @@ class RenderQueue {
   const std::vector<DrawBatch>& opaque() const { return opaque_; }
   const std::vector<DrawBatch>& transparent() const { return transparent_; }
   std::size_t instanceCount() const { return instanceCount_; }
+  // Moving bodies seen this frame that carry drawn parts.
+  const std::vector<BodyShade>& bodies() const { return bodies_; }
+  // The particle systems and lights on the active objects walked this frame, in walk order (every
+  // layer: the particle queue applies the camera's mask itself).
+  const std::vector<const ParticleSystem*>& particleSystems() const { return particleSystems_; }
+  const std::vector<const Light*>& lights() const { return lights_; }
 
   // The render pose of an object collected this frame (its world matrix with interpolation).
   // False when the object was not visited (inactive or not in the world).
@@ -92,6 +112,21 @@ class RenderQueue {
   struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const;
   };
+  // Open addressing from a hash to an index into a list, kept across frames: clearing it frees
+  // nothing, so a steady scene walks without touching the heap. Slots hold index + 1, 0 is empty.
+  struct FlatIndex {
+    std::vector<std::uint32_t> slots;
+    std::size_t used = 0;
+    void Clear();
+    // The slot where the entry for `hash` lives or belongs; `same(i)` says whether list entry i is
+    // the one looked for. Grows (rehashing through `hashOf(i)`) before it gets half full.
+    template <class Same, class HashOf>
+    std::uint32_t& Find(std::size_t hash, Same&& same, HashOf&& hashOf);
+  };
+  struct Pose {
+    const SceneObject* obj;
+    Matrix4x4 world;
+  };
   struct TerrainCache {
     std::weak_ptr<TerrainData> data;
     std::uint64_t fingerprint = 0;
@@ -99,9 +134,10 @@ class RenderQueue {
     bool seen = false;
   };
 
-  void Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha);
+  void Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha, int body);
   void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
-           const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model);
+           const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model, int body);
+  std::vector<DrawInstance> FreshInstances();
   const TerrainSurface* SurfaceFor(const std::shared_ptr<TerrainData>& data);
 
   ViewInfo view_;
@@ -109,8 +145,14 @@ class RenderQueue {
   const SceneObject* cameraObject_ = nullptr;
   int cullingMask_ = -1;
   std::vector<DrawBatch> opaque_, transparent_;
-  std::unordered_map<BatchKey, std::size_t, BatchKeyHash> opaqueIndex_, transparentIndex_;
-  std::unordered_map<const SceneObject*, Matrix4x4> poses_;
+  FlatIndex opaqueIndex_, transparentIndex_, poseIndex_;
+  std::vector<Pose> poses_;
+  std::vector<std::vector<DrawInstance>> spareInstances_;  // last frame's lists, emptied, for reuse
+  std::vector<BodyShade> bodies_;
+  std::vector<const ParticleSystem*> particleSystems_;
+  std::vector<const Light*> lights_;
+  std::vector<Matrix4x4> bodyInverse_;  // world to body axes, per entry of bodies_
+  std::vector<float> depthScratch_;
   std::unordered_map<const TerrainData*, TerrainCache> terrains_;
   std::size_t instanceCount_ = 0;
 };

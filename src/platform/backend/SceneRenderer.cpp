@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,9 +15,13 @@
 #include "platform/app/Log.h"
 #include "platform/backend/GLMeshCache.h"
 #include "platform/backend/GLProgram.h"
+#include "platform/backend/BlobShadows.h"
 #include "platform/backend/LampLighting.h"
 #include "platform/backend/ParticleQueue.h"
 #include "platform/backend/ParticleRenderer.h"
+#include "platform/backend/PostProcess.h"
+#include "platform/backend/RenderQuality.h"
+#include "platform/backend/RenderScaleGovernor.h"
 #include "platform/backend/RenderQueue.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
@@ -44,6 +49,7 @@ layout(location = 10) in vec3 iNormal2;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uNormalOffset;
+uniform vec3 uToLight;
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUV;
@@ -57,8 +63,11 @@ void main() {
   vNormal = n;
   vUV = aUV;
   vColor = aColor;
-  // Sampling the shadow map a little off the surface keeps lit faces free of self-shadow acne.
-  vShadowPos = uLightViewProj * vec4(wp.xyz + n * uNormalOffset, 1.0);
+  // Sampling the shadow map a little off the surface keeps lit faces free of self-shadow acne; faces
+  // the sun grazes (the cab's sides, the bonnet at a low sun) need the most, as one shadow texel
+  // spans the most depth there.
+  float grazing = 1.0 - clamp(dot(n, uToLight), 0.0, 1.0);
+  vShadowPos = uLightViewProj * vec4(wp.xyz + n * (uNormalOffset * (0.5 + 1.5 * grazing)), 1.0);
   gl_Position = uViewProj * wp;
 }
 )";
@@ -70,7 +79,6 @@ in vec2 vUV;
 in vec4 vColor;
 in vec4 vShadowPos;
 uniform vec4 uColor;
-uniform int uUseTexture;
 uniform sampler2D uTexture;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
@@ -80,33 +88,94 @@ uniform float uSpecular;
 uniform int uShadows;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowDistance;
+uniform vec2 uShadowTexel;  // one shadow-map texel in map units
+#ifdef GROUND_DETAIL
+uniform sampler2D uDetail;    // tiling noise: r fine grain, g broad patches
+uniform vec4 uDetailAmp;      // grain, patches, rows, wet puddles
+uniform vec4 uDetailTint;     // a hue the patches drift to (rgb) and how far (a)
+uniform float uDetailGreen;   // 1: the drift follows how green the base is (blended terrain layers)
+#endif
 uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 
-// One lookup: the sampler's linear filter already blends the four nearest depth tests, which is
-// soft enough for a tractor and cheap enough for software rasterisers.
+// Each lookup's linear filter already blends the four nearest depth tests; the higher levels add
+// taps around it (a 3x3 or 4x4 texel footprint) for softer edges without stair steps.
 float ShadowFactor() {
+#if SHADOW_TAPS == 0
+  return 1.0;  // no shadow map this frame: no lookup code at all
+#else
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0) return 1.0;
+#if SHADOW_TAPS >= 9
+  float s = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z));
+  return s * (1.0 / 9.0);
+#elif SHADOW_TAPS >= 4
+  vec2 o = uShadowTexel * 0.75;
+  return 0.25 * (texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z)) +
+                 texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z)));
+#else
   return texture(uShadowMap, p);
+#endif
+#endif
 }
+
+#ifdef GROUND_DETAIL
+// Grain, patches and rows on ground surfaces from two lookups of a small tiling noise; the mean of
+// every factor is 1, so from afar (where the mip chain averages the noise) the colour is the
+// material's own. Only faces looking up get it: the sides of a crop bed stay plain.
+vec3 GroundDetail(vec3 base, vec3 n, inout float spec) {
+  vec2 p = vWorldPos.xz;
+  float fine = texture(uDetail, p * 0.37).r;    // a tile every 2.7 m, grains of 8 cm
+#if GROUND_DETAIL >= 2
+  float broad = texture(uDetail, p * 0.021).g;  // a tile every 48 m, patches of 12 m
+#else
+  float broad = 0.5;  // grain only: one lookup
+#endif
+  float row = 0.5 + 0.5 * sin(vWorldPos.x * 12.566 + fine * 1.5);  // crop rows every 0.5 m
+  vec3 c = base * ((1.0 + uDetailAmp.x * (fine - 0.5)) * (1.0 + uDetailAmp.y * (broad - 0.5)) *
+                   (1.0 + uDetailAmp.z * (row - 0.5)));
+  float green = clamp((base.g - max(base.r, base.b)) * 6.0, 0.0, 1.0);
+  c = mix(c, c * uDetailTint.rgb, uDetailTint.a * broad * mix(1.0, green, uDetailGreen));
+  float wet = uDetailAmp.w * smoothstep(0.5, 0.72, broad);
+  c *= 1.0 - 0.4 * wet;
+  spec = mix(spec, 0.55, wet);
+  return mix(base, c, clamp(n.y * 2.5 - 1.2, 0.0, 1.0));
+}
+#endif
 
 void main() {
   vec4 base = uColor * vColor;
-  if (uUseTexture != 0) base *= texture(uTexture, vUV);
+#ifdef TEXTURED
+  // A build of its own: a software rasteriser runs both sides of a branch, so a lookup behind a
+  // uniform test would still cost every untextured pixel.
+  base *= texture(uTexture, vUV);
+#endif
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
+  float specular = uSpecular;
+#ifdef GROUND_DETAIL
+  base.rgb = GroundDetail(base.rgb, n, specular);
+#endif
   float ndl = max(dot(n, uToLight), 0.0);
   float dist = length(uCameraPos - vWorldPos);
   float shadow = 1.0;
+#if SHADOW_TAPS > 0
   if (uShadows != 0 && ndl > 0.0) {
     // Fade out towards the end of the shadowed range instead of stopping at a visible line.
     shadow = mix(ShadowFactor(), 1.0, clamp((dist - 0.75 * uShadowDistance) / (0.25 * uShadowDistance), 0.0, 1.0));
   }
+#endif
   // Sky light from above, a little bounce from the ground below.
   vec3 ambient = uAmbient * mix(0.55, 1.0, n.y * 0.5 + 0.5);
+#ifdef NO_HIGHLIGHTS
+  float highlight = 0.0;  // the lowest levels: matte paint, a third less work per pixel
+#else
   vec3 toEye = normalize(uCameraPos - vWorldPos);
   vec3 h = normalize(toEye + uToLight);
   // x^32 by squaring: a tight highlight without pow().
@@ -116,7 +185,8 @@ void main() {
   highlight *= highlight;
   highlight *= highlight;
   highlight *= highlight;
-  highlight *= ndl > 0.0 ? uSpecular : 0.0;
+  highlight *= ndl > 0.0 ? specular : 0.0;
+#endif
   vec3 c = base.rgb * (ambient + uLightColor * ndl * shadow) + uLightColor * highlight * shadow;
   c += base.rgb * LampLight(vWorldPos, n);
   if (uFog != 0) {
@@ -166,9 +236,15 @@ uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
   vec3 d = normalize(vDir);
-  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.55)) : mix(uHorizon, uBottom, pow(-d.y, 0.35));
+  // Square roots and squarings instead of pow(): the sky covers a third of the screen, and a
+  // software rasteriser pays for every transcendental on every pixel.
+  vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, sqrt(d.y)) : mix(uHorizon, uBottom, sqrt(sqrt(-d.y)));
   float s = max(dot(d, uToSun), 0.0);
-  c += uSunColor * (pow(s, 900.0) * 2.0 + pow(s, 12.0) * 0.12);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float s256 = s16 * s16;
+  s256 *= s256;
+  s256 *= s256;
+  c += uSunColor * (s256 * s256 * 2.0 + s16 * 0.12);
   fragColor = vec4(c, 1.0);
 }
 )";
@@ -276,6 +352,68 @@ bool InShadowBox(const ShadowBox& box, const Vector3& c, float r) {
 
 Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The ground detail's strength per surface kind: grain, patches, rows, wet puddles; the patches'
+// hue drift and whether it follows the base colour's green.
+struct DetailLook {
+  float fine, broad, rows, wet;
+  Vector3 tint;
+  float tintAmount, followGreen;
+};
+
+DetailLook LookOf(SurfaceKind kind) {
+  switch (kind) {
+    case SurfaceKind::Asphalt:
+      return {0.34f, 0.16f, 0.0f, 0.0f, {0.96f, 0.97f, 1.0f}, 0.0f, 0.0f};
+    case SurfaceKind::Soil:
+      return {0.55f, 0.3f, 0.0f, 0.0f, {0.78f, 0.7f, 0.62f}, 0.35f, 0.0f};
+    case SurfaceKind::Grass:
+      return {0.6f, 0.25f, 0.0f, 0.0f, {1.18f, 1.06f, 0.58f}, 0.55f, 0.0f};
+    case SurfaceKind::Mud:
+      return {0.4f, 0.2f, 0.0f, 1.0f, {0.85f, 0.8f, 0.74f}, 0.3f, 0.0f};
+    case SurfaceKind::Crop:
+      return {0.3f, 0.14f, 0.34f, 0.0f, {1.1f, 1.02f, 0.7f}, 0.3f, 0.0f};
+    case SurfaceKind::Terrain:
+      return {0.5f, 0.24f, 0.0f, 0.0f, {1.16f, 1.05f, 0.6f}, 0.55f, 1.0f};
+    case SurfaceKind::Plain:
+      break;
+  }
+  return {0.0f, 0.0f, 0.0f, 0.0f, {1.0f, 1.0f, 1.0f}, 0.0f, 0.0f};
+}
+
+// A tiling value noise for the ground detail, 256 texels a side: red fine grain (32 and 64 cells a
+// tile), green broad patches (4 and 8 cells). Deterministic, so every run looks the same.
+std::vector<std::uint8_t> DetailNoise(int size) {
+  auto lattice = [](int x, int y, int seed) {
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(seed) * 2147483647u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65535.0f;
+  };
+  auto noise = [&](float u, float v, int cells, int seed) {
+    const float x = u * cells, y = v * cells;
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    fx = fx * fx * (3 - 2 * fx);
+    fy = fy * fy * (3 - 2 * fy);
+    auto at = [&](int i, int j) { return lattice(((i % cells) + cells) % cells, ((j % cells) + cells) % cells, seed); };
+    const float a = at(x0, y0), b = at(x0 + 1, y0), c = at(x0, y0 + 1), d = at(x0 + 1, y0 + 1);
+    return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
+  };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 2);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const float u = (x + 0.5f) / size, v = (y + 0.5f) / size;
+      const float fine = 0.6f * noise(u, v, 32, 1) + 0.4f * noise(u, v, 64, 2);
+      const float broad = 0.65f * noise(u, v, 4, 3) + 0.35f * noise(u, v, 8, 4);
+      // Stretch the octave sum back over the whole range (sums of noise bunch up around the middle).
+      auto spread = [](float f) { return std::clamp(0.5f + (f - 0.5f) * 1.8f, 0.0f, 1.0f); };
+      const std::size_t k = (static_cast<std::size_t>(y) * size + x) * 2;
+      out[k] = static_cast<std::uint8_t>(std::lround(spread(fine) * 255.0f));
+      out[k + 1] = static_cast<std::uint8_t>(std::lround(spread(broad) * 255.0f));
+    }
+  return out;
+}
+
 void SetVec3(GLint loc, const Vector3& v) { glUniform3f(loc, v.x, v.y, v.z); }
 
 }  // namespace
@@ -285,31 +423,53 @@ struct SceneRenderer::Impl {
   ParticleQueue particleQueue;  // particles and lamps: drawn by ParticleRenderer, lit by LampLighting
   ParticleRenderer particles;
   GLMeshCache meshes;
-  GLProgram lit, depth, sky;  // lit: without lamps
-  // The lit shader per lamp slot count (spot slots * 16 + point slots); null where the build failed.
-  std::map<int, std::unique_ptr<GLProgram>> litLamps;
+  PostProcess post;
+  BlobShadows blobs;
+  RenderScaleGovernor governor;
+  GLProgram depth, sky;
+  // The lit shader per variant: lamp slots (spot * 16 + point), shadow taps and ground detail. Built
+  // when first needed; null where the build failed.
+  std::map<int, std::unique_ptr<GLProgram>> litPrograms;
+  std::string rendererName;
+  bool automaticQuality = false;  // the level was picked here: the 3D scale follows the frame budget
+  int governedLevel = -1;
+  std::chrono::steady_clock::time_point lastDraw{};
 
-  GLProgram& LitFor(int spotSlots, int pointSlots) {
-    if (spotSlots == 0 && pointSlots == 0) return lit;
-    auto [it, fresh] = litLamps.try_emplace(spotSlots * 16 + pointSlots);
+  static int LitKey(int spotSlots, int pointSlots, int taps, int detail, bool highlights, bool textured) {
+    return (((spotSlots * 16 + pointSlots) * 64 + taps * 4 + detail) * 2 + (highlights ? 1 : 0)) * 2 +
+           (textured ? 1 : 0);
+  }
+  static std::string Defines(int taps, int detail, bool highlights, bool textured) {
+    std::string d = "#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+    if (textured) d += "#define TEXTURED 1\n";
+    if (detail > 0) d += "#define GROUND_DETAIL " + std::to_string(detail) + "\n";
+    if (!highlights) d += "#define NO_HIGHLIGHTS 1\n";
+    return d;
+  }
+  GLProgram* LitFor(int spotSlots, int pointSlots, int taps, int detail, bool highlights, bool textured) {
+    auto [it, fresh] = litPrograms.try_emplace(LitKey(spotSlots, pointSlots, taps, detail, highlights, textured));
     if (fresh) {
       auto program = std::make_unique<GLProgram>();
       std::string error;
-      const std::string source = LampLighting::WithLamps(kLitFragment, spotSlots, pointSlots);
+      std::string source = LampLighting::WithLamps(kLitFragment, spotSlots, pointSlots);
+      source.insert(source.find('\n') + 1, Defines(taps, detail, highlights, textured));
       if (program->Build(kLitVertex, source.c_str(), error))
         it->second = std::move(program);
       else
-        Log::Error("lamp lighting off: " + error);  // once per slot count; the scene still draws
+        Log::Error("lit shader variant off: " + error);  // once per variant; a plainer one draws instead
     }
-    return it->second ? *it->second : lit;
+    if (it->second) return it->second.get();
+    if (detail) return LitFor(spotSlots, pointSlots, taps, 0, highlights, textured);
+    if (spotSlots || pointSlots) return LitFor(0, 0, taps, 0, highlights, textured);
+    return taps != 0 ? LitFor(0, 0, 0, 0, highlights, textured) : nullptr;
   }
   GLuint instanceVbo = 0;
   GLsizeiptr instanceCapacity = 0;
   GLuint skyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
+  GLuint detailTex = 0;
   int shadowSize = 0;
   long long frame = 0;
-  bool softwareRaster = false;  // a CPU rasteriser (llvmpipe, softpipe): fill rate is dear
 
   struct Range {
     std::size_t first = 0, count = 0;
@@ -322,6 +482,24 @@ struct SceneRenderer::Impl {
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
+    if (detailTex) glDeleteTextures(1, &detailTex);
+  }
+
+  void MakeDetailTexture() {
+    constexpr int kSize = 256;
+    const std::vector<std::uint8_t> pixels = DetailNoise(kSize);
+    glGenTextures(1, &detailTex);
+    glBindTexture(GL_TEXTURE_2D, detailTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, kSize, 0, GL_RG, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    // Nearest mip level, linear within it: the cheapest filter that does not sparkle in the distance.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
 
   bool EnsureShadowMap(int size) {
@@ -377,20 +555,49 @@ SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 const RenderQueue& SceneRenderer::queue() const { return impl_->queue; }
+const std::string& SceneRenderer::glRenderer() const { return impl_->rendererName; }
 
 bool SceneRenderer::Init(std::string& error) {
-  // The lit shader without lamps; the builds with lamp slots follow when lamps first light the view.
-  if (!impl_->lit.Build(kLitVertex, LampLighting::WithLamps(kLitFragment, 0, 0).c_str(), error)) return false;
-  if (!impl_->particles.Init(error)) return false;
-  if (!impl_->depth.Build(kDepthVertex, kDepthFragment, error)) return false;
-  if (!impl_->sky.Build(kSkyVertex, kSkyFragment, error)) return false;
-  glGenBuffers(1, &impl_->instanceVbo);
-  glGenVertexArrays(1, &impl_->skyVao);
+  Impl& I = *impl_;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  const std::string renderer = name ? name : "";
-  impl_->softwareRaster = renderer.find("llvmpipe") != std::string::npos ||
-                          renderer.find("softpipe") != std::string::npos || renderer.find("SWR") != std::string::npos;
+  I.rendererName = name ? name : "";
+  // The lit shader of the current level without lamps, plain and with ground detail, so the first
+  // frame does not wait for them; the lamp builds follow when lamps first light the view.
+  {
+    auto program = std::make_unique<GLProgram>();
+    std::string source = LampLighting::WithLamps(kLitFragment, 0, 0);
+    source.insert(source.find('\n') + 1, Impl::Defines(0, 0, true, false));
+    if (!program->Build(kLitVertex, source.c_str(), error)) return false;
+    I.litPrograms[Impl::LitKey(0, 0, 0, 0, true, false)] = std::move(program);
+  }
+  if (!I.particles.Init(error)) return false;
+  if (!I.depth.Build(kDepthVertex, kDepthFragment, error)) return false;
+  if (!I.sky.Build(kSkyVertex, kSkyFragment, error)) return false;
+  if (!I.post.Init(error)) return false;
+  if (!I.blobs.Init(error)) return false;
+  glGenBuffers(1, &I.instanceVbo);
+  glGenVertexArrays(1, &I.skyVao);
+  I.MakeDetailTexture();
   return true;
+}
+
+int SceneRenderer::ChooseQuality(int requested) {
+  Impl& I = *impl_;
+  const int count = Application::qualityLevelCount();
+  I.automaticQuality = requested < 0;
+  const int level = I.automaticQuality ? PickQualityLevel(I.rendererName) : std::clamp(requested, 0, count - 1);
+  Application::SetQualityLevel(level);
+  I.governedLevel = -1;
+  // The level's lit shaders without lamps, so the first frame does not wait for their builds.
+  const RenderQualityProfile qp = QualityProfile(level);
+  const int taps = qp.shadowMapSize > 0 ? qp.shadowTaps : 0;
+  I.LitFor(0, 0, taps, 0, qp.highlights, false);
+  if (qp.groundDetail > 0) I.LitFor(0, 0, taps, qp.groundDetail, qp.highlights, false);
+  Log::Info(std::string("render quality: ") + Application::qualityLevelName(level) + " (level " +
+            std::to_string(level) + " of 0-" + std::to_string(count - 1) + ", " +
+            (I.automaticQuality ? "picked for " : "chosen; renderer ") + I.rendererName +
+            (I.automaticQuality ? "; the 3D resolution follows the frame budget)" : ")"));
+  return level;
 }
 
 void SceneRenderer::SetTargetSize(int width, int height) {
@@ -399,8 +606,16 @@ void SceneRenderer::SetTargetSize(int width, int height) {
 }
 
 void SceneRenderer::FrameBegin() {
-  // Game code reading screen-space positions this frame sees the window's size.
+  // Game code reading screen-space positions this frame sees the window's size. The camera list is
+  // built only when something could have changed, so a steady frame makes no list.
+  const World* world = World::current();
+  const std::size_t components = world ? world->componentCount() : 0;
+  if (world == sizedWorld_ && components == sizedComponents_ && width_ == sizedW_ && height_ == sizedH_) return;
   for (Camera* c : Camera::allCameras()) c->SetPixelSize(width_, height_);
+  sizedWorld_ = world;
+  sizedComponents_ = components;
+  sizedW_ = width_;
+  sizedH_ = height_;
 }
 
 void SceneRenderer::Render() {
@@ -414,26 +629,44 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   Impl& I = *impl_;
+
+  // --- quality and resolution ---
+  const int level = Application::GetQualityLevel();
+  const RenderQualityProfile qp = QualityProfile(level);
+  if (level != I.governedLevel) {
+    I.governor.Reset(qp.renderScale, qp.minRenderScale);
+    I.governedLevel = level;
+    I.lastDraw = {};
+  } else if (I.automaticQuality && I.lastDraw != Clock::time_point{}) {
+    // The whole last frame (game, drawing, present) against the 60 Hz budget, or the game's own cap.
+    const int target = Application::targetFrameRate > 0 ? Application::targetFrameRate : 60;
+    I.governor.Update(std::chrono::duration<double, std::milli>(t0 - I.lastDraw).count(), 1000.0 / target);
+  }
+  I.lastDraw = t0;
+  const float scale = I.automaticQuality ? I.governor.scale() : qp.renderScale;
+  const int viewW = std::max(1, static_cast<int>(std::lround(width_ * scale)));
+  const int viewH = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+
   RenderQueue& q = I.queue;
   q.Collect(world, interpolationAlpha, width_, height_);
   const auto t1 = Clock::now();
   stats_ = RenderStats{};
+  stats_.qualityLevel = level;
+  stats_.renderScale = scale;
   I.particleQueue.Collect(world, q);
   stats_.particles = static_cast<int>(I.particleQueue.blended().size() + I.particleQueue.glowing().size());
   stats_.particleMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
 
   const ViewInfo& view = q.view();
   const SunInfo& sun = q.sun();
-  const int quality = Application::GetQualityLevel();
-  int mapSize = quality <= 0 ? 0 : (quality <= 1 ? 1024 : 2048);
-  // On a CPU rasteriser merely clearing a 2048-texel map costs several milliseconds a frame.
-  if (I.softwareRaster) mapSize /= 2;
-  // Shadows reach this far from the camera: the chase view's neighbourhood, at a few centimetres
-  // per shadow texel.
-  const float shadowDistance = 35.0f;
-  const bool shadows = view.valid && sun.shadows && sun.intensity > 0.0f && mapSize > 0 && I.EnsureShadowMap(mapSize);
+  const int mapSize = qp.shadowMapSize;
+  const float shadowDistance = std::max(1.0f, qp.shadowDistance);
+  const bool sunUp = view.valid && sun.shadows && sun.intensity > 0.0f;
+  const bool shadows = sunUp && mapSize > 0 && I.EnsureShadowMap(mapSize);
+  const bool blobShade = view.valid && qp.blobShadows && !shadows;
   ShadowBox box;
   if (shadows) box = FitShadowBox(view, sun.direction, shadowDistance, mapSize);
+  stats_.shadowMap = shadows ? mapSize : 0;
 
   // --- instance data: one buffer for every pass ---
   I.instances.clear();
@@ -486,8 +719,9 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     glViewport(0, 0, I.shadowSize, I.shadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // Slope-scaled bias: steep casters (the cab's sides seen from the sun) are pushed back the most.
     glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 3.0f);
+    glPolygonOffset(2.0f, 4.0f);
     I.depth.Use();
     glUniformMatrix4fv(I.depth.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
     for (std::size_t i = 0; i < q.opaque().size(); ++i) {
@@ -504,8 +738,13 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  // --- camera pass ---
-  glViewport(0, 0, width_, height_);
+  // --- camera pass: off screen when the view is scaled or smoothed afterwards ---
+  const bool offscreen = (viewW != width_ || viewH != height_ || qp.fxaa) && I.post.Begin(viewW, viewH);
+  if (!offscreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    stats_.renderScale = 1.0f;
+  }
   const auto& skybox = RenderSettings::skybox;
   const bool drawSky = view.valid && skybox && view.clearFlags == CameraClearFlags::Skybox;
   const Color clear = drawSky ? skybox->horizonColor : view.background;
@@ -518,48 +757,88 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   if (view.valid) {
     const int spotSlots = LampLighting::Slots(static_cast<int>(I.particleQueue.spots().size()));
     const int pointSlots = LampLighting::Slots(static_cast<int>(I.particleQueue.points().size()));
-    GLProgram& lit = I.LitFor(spotSlots, pointSlots);
-    lit.Use();
-    glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
-    glUniformMatrix4fv(lit.Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
-    glUniform1f(lit.Uniform("uNormalOffset"), shadows ? box.texelWorld * 1.5f : 0.0f);
-    SetVec3(lit.Uniform("uToLight"), toSun);
-    SetVec3(lit.Uniform("uLightColor"), sunLight);
-    SetVec3(lit.Uniform("uAmbient"), Rgb(RenderSettings::ambientLight));
-    SetVec3(lit.Uniform("uCameraPos"), view.position);
-    glUniform1i(lit.Uniform("uFog"), RenderSettings::fog ? 1 : 0);
-    SetVec3(lit.Uniform("uFogColor"), Rgb(RenderSettings::fogColor));
-    glUniform1f(lit.Uniform("uFogDensity"), std::max(0.0f, RenderSettings::fogDensity));
-    glUniform1i(lit.Uniform("uTexture"), 0);
-    glUniform1i(lit.Uniform("uShadowMap"), 1);
-    glUniform1f(lit.Uniform("uShadowDistance"), shadowDistance);
-    if (&lit != &I.lit) LampLighting::Upload(lit, I.particleQueue, spotSlots, pointSlots);
+    // The frame's uniforms go to each variant the first time this frame draws with it.
+    GLProgram* prepared[8] = {};
+    GLProgram* current = nullptr;
+    auto use = [&](bool detail, bool textured) -> GLProgram* {
+      GLProgram* lit = I.LitFor(spotSlots, pointSlots, shadows ? qp.shadowTaps : 0, detail ? qp.groundDetail : 0,
+                                qp.highlights, textured);
+      if (!lit) return nullptr;
+      if (lit == current) return lit;
+      current = lit;
+      lit->Use();
+      for (GLProgram* p : prepared)
+        if (p == lit) return lit;
+      for (GLProgram*& p : prepared)
+        if (!p) {
+          p = lit;
+          break;
+        }
+      glUniformMatrix4fv(lit->Uniform("uViewProj"), 1, GL_FALSE, viewProj.m);
+      glUniformMatrix4fv(lit->Uniform("uLightViewProj"), 1, GL_FALSE, box.viewProj.m);
+      glUniform1f(lit->Uniform("uNormalOffset"), shadows ? box.texelWorld * 1.5f : 0.0f);
+      glUniform2f(lit->Uniform("uShadowTexel"), shadows ? 1.0f / static_cast<float>(I.shadowSize) : 0.0f,
+                  shadows ? 1.0f / static_cast<float>(I.shadowSize) : 0.0f);
+      SetVec3(lit->Uniform("uToLight"), toSun);
+      SetVec3(lit->Uniform("uLightColor"), sunLight);
+      SetVec3(lit->Uniform("uAmbient"), Rgb(RenderSettings::ambientLight));
+      SetVec3(lit->Uniform("uCameraPos"), view.position);
+      glUniform1i(lit->Uniform("uFog"), RenderSettings::fog ? 1 : 0);
+      SetVec3(lit->Uniform("uFogColor"), Rgb(RenderSettings::fogColor));
+      glUniform1f(lit->Uniform("uFogDensity"), std::max(0.0f, RenderSettings::fogDensity));
+      glUniform1i(lit->Uniform("uTexture"), 0);
+      glUniform1i(lit->Uniform("uShadowMap"), 1);
+      glUniform1i(lit->Uniform("uDetail"), 2);
+      glUniform1f(lit->Uniform("uShadowDistance"), shadowDistance);
+      if (spotSlots || pointSlots) LampLighting::Upload(*lit, I.particleQueue, spotSlots, pointSlots);
+      return lit;
+    };
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? I.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, I.detailTex);
     glActiveTexture(GL_TEXTURE0);
 
     auto drawBatch = [&](const DrawBatch& b, const Impl::Range& r) {
       if (r.count == 0) return;
       const GLMeshCache::GpuMesh* gm = I.meshes.Get(b.mesh);
       if (!gm) return;
-      const Color c = b.material->color;
-      glUniform4f(lit.Uniform("uColor"), c.r, c.g, c.b, c.a);
+      const bool detail = b.surface != SurfaceKind::Plain;
       const GLuint tex = b.texture ? I.meshes.Texture(b.texture) : 0;
-      glUniform1i(lit.Uniform("uUseTexture"), tex ? 1 : 0);
+      GLProgram* lit = use(detail, tex != 0);
+      if (!lit) return;
+      const Color c = b.material->color;
+      glUniform4f(lit->Uniform("uColor"), c.r, c.g, c.b, c.a);
       glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform1i(lit.Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
-      // Terrain and ground stay matte; painted parts get a little sheen.
-      glUniform1f(lit.Uniform("uSpecular"), b.texture ? 0.0f : 0.18f);
+      glUniform1i(lit->Uniform("uShadows"), shadows && b.receiveShadows ? 1 : 0);
+      // Ground stays matte; painted parts get a little sheen.
+      glUniform1f(lit->Uniform("uSpecular"), b.texture || b.ground || detail ? 0.0f : 0.18f);
+      if (detail && qp.groundDetail > 0) {
+        const DetailLook look = LookOf(b.surface);
+        glUniform4f(lit->Uniform("uDetailAmp"), look.fine, look.broad, look.rows, look.wet);
+        glUniform4f(lit->Uniform("uDetailTint"), look.tint.x, look.tint.y, look.tint.z, look.tintAmount);
+        glUniform1f(lit->Uniform("uDetailGreen"), look.followGreen);
+      }
       glBindVertexArray(gm->vao);
       I.BindInstances(r.first);
       glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(r.count));
       ++stats_.drawCalls;
       ++stats_.batches;
     };
-    for (std::size_t i = 0; i < q.opaque().size(); ++i) drawBatch(q.opaque()[i], I.mainRanges[i]);
+    // Everything standing on the ground first, then the ground with a strict test: the pixels the
+    // tractor and the props cover are never lit twice.
+    for (std::size_t i = 0; i < q.opaque().size(); ++i)
+      if (!q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
+    glDepthFunc(GL_LESS);
+    for (std::size_t i = 0; i < q.opaque().size(); ++i)
+      if (q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
+    glDepthFunc(GL_LEQUAL);
+
+    if (blobShade && sunUp) stats_.drawCalls += I.blobs.Draw(q.bodies(), viewProj, sun.direction, 0.55f * std::min(1.0f, sun.intensity));
 
     if (drawSky) {
       I.sky.Use();
+      current = nullptr;
       const Vector3 fwd = view.rotation * Vector3::forward, right = view.rotation * Vector3::right,
                     up = view.rotation * Vector3::up;
       float hx = 0.0f, hy = 0.0f;
@@ -584,7 +863,7 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     }
 
     if (!q.transparent().empty()) {
-      lit.Use();
+      current = nullptr;
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
@@ -609,7 +888,14 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     glDepthMask(GL_TRUE);
   }
   glBindVertexArray(0);
+  glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (offscreen) {
+    I.post.Present(width_, height_, qp.fxaa && viewW == width_ && viewH == height_);
+    ++stats_.drawCalls;
+  }
   if (finishEachFrame_) glFinish();
   if (++I.frame % 300 == 0) I.meshes.Sweep();
 

@@ -18,10 +18,15 @@ struct RenderStats {
   double collectMs = 0.0, drawMs = 0.0;  // scene walk, GL submission (and the GPU wait when asked)
   int particles = 0;                     // sprites drawn: particles and lamp glows
   double particleMs = 0.0;               // their share of collectMs + drawMs: layout, sort, submission
+  int qualityLevel = 0;                  // Application's level the frame was drawn at
+  float renderScale = 1.0f;              // the 3D view's resolution as a fraction of the window's
+  int shadowMap = 0;                     // shadow-map texels a side; 0: none this frame
 };
 
 // Draws the scene held by the world with OpenGL 3.3: the main camera's view, lit by the sun with a
-// shadow map, the sky gradient behind, see-through surfaces last. It is the frame loop's render
+// shadow map (or soft patches under the vehicles on the lowest levels), the ground after what stands
+// on it, the sky gradient behind, see-through surfaces last; then, as the quality level asks, the
+// view scaled up to the window and smoothed with FXAA. It is the frame loop's render
 // step: add it to the world after the GL context exists, and keep it only while the context lives.
 class SceneRenderer : public EngineSystem {
  public:
@@ -32,6 +37,14 @@ class SceneRenderer : public EngineSystem {
 
   // Compiles the shaders and makes the GL objects; false with a one-line reason on failure.
   bool Init(std::string& error);
+
+  // Sets Application's quality level (call after Init): `requested` >= 0 is the player's choice and
+  // stays as given (clamped); below 0 the level suits the GL renderer (a CPU rasteriser gets a low
+  // one) and the 3D view's resolution then drops while frames miss their budget and climbs back
+  // when they have time to spare. Logs one line naming the level; returns it.
+  int ChooseQuality(int requested);
+  // The GL_RENDERER string of the context.
+  const std::string& glRenderer() const;
 
   // The size of the frame being drawn (the window's drawable area), pixels.
   void SetTargetSize(int width, int height);
@@ -53,6 +66,10 @@ class SceneRenderer : public EngineSystem {
   RenderStats stats_;
   int width_ = 1280, height_ = 720;
   bool finishEachFrame_ = false;
+  // What the cameras' pixel sizes were last set for (FrameBegin).
+  const World* sizedWorld_ = nullptr;
+  std::size_t sizedComponents_ = 0;
+  int sizedW_ = 0, sizedH_ = 0;
 };
 
 }  // namespace engine

@@ -84,16 +84,15 @@ void PhysicsWorld::PhysicsStep(float dt) { impl_->Step(dt); }
 void PhysicsWorld::PhysicsCallbacks() { impl_->DeliverEvents(); }
 
 void PhysicsWorld::ObjectDestroyed(SceneObject* obj) {
-  // Components leave in their disable hooks; this catches any that never got one.
-  auto& c = impl_->colliders;
-  for (std::size_t i = c.size(); i-- > 0;)
-    if (i < c.size() && c[i]->owner->sceneObject() == obj) impl_->RemoveCollider(c[i]);
-  auto& b = impl_->bodies;
-  for (std::size_t i = b.size(); i-- > 0;)
-    if (i < b.size() && b[i]->owner->sceneObject() == obj) impl_->RemoveBody(b[i]);
-  auto& w = impl_->wheels;
-  for (std::size_t i = w.size(); i-- > 0;)
-    if (i < w.size() && w[i]->owner->sceneObject() == obj) impl_->RemoveWheel(w[i]);
+  // Components leave in their disable hooks; this catches any that never got one. Only the object's
+  // own components are looked at, so destroying an object costs what it holds, not a walk over
+  // every collider, body and wheel of the world.
+  for (const auto& comp : obj->components())
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) impl_->RemoveCollider(c->impl());
+  for (const auto& comp : obj->components())
+    if (auto* b = dynamic_cast<Rigidbody*>(comp.get())) impl_->RemoveBody(b->impl());
+  for (const auto& comp : obj->components())
+    if (auto* w = dynamic_cast<WheelCollider*>(comp.get())) impl_->RemoveWheel(w->impl());
 }
 
 float PhysicsWorld::interpolationAlpha() const {
@@ -660,7 +659,7 @@ void PhysicsWorld::Impl::WriteBack() {
       const btVector3 w = rb->getAngularVelocity();
       if (maxW >= 0.0f && w.length() > maxW) rb->setAngularVelocity(w * (maxW / w.length()));
       if (rb->isActive()) {
-        PhysicsPose p = PhysicsPose::From(rb->getCenterOfMassTransform() * b->objectFromBody);
+        PhysicsPose p = b->ObjectPose();  // kept for the game's queries until the body moves again
         p.rotation.Normalize();
         o->SetPositionAndRotation(p.position, p.rotation);
         b->written = PoseOf(o);

@@ -21,7 +21,17 @@ Rigidbody::Impl::~Impl() {
 }
 
 PhysicsPose Rigidbody::Impl::ObjectPose() const {
-  if (rb && world) return PhysicsPose::From(rb->getCenterOfMassTransform() * objectFromBody);
+  if (rb && world) {
+    const btTransform& bodyWorld = rb->getCenterOfMassTransform();
+    PoseFromBody& cache = poseFromBody;
+    if (!cache.valid || !(cache.bodyWorld == bodyWorld) || !(cache.objectFromBody == objectFromBody)) {
+      cache.bodyWorld = bodyWorld;
+      cache.objectFromBody = objectFromBody;
+      cache.pose = PhysicsPose::From(bodyWorld * objectFromBody);
+      cache.valid = true;
+    }
+    return cache.pose;
+  }
   const SceneObject* o = sceneObject();
   if (!o) return {};
   return {o->position(), o->rotation()};

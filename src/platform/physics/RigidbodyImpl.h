@@ -78,6 +78,14 @@ struct Rigidbody::Impl : PhysicsHandle {
   bool IsDynamic() const { return !kinematic; }
   SceneObject* sceneObject() const { return owner->sceneObject(); }
   PhysicsPose ObjectPose() const;            // from the Bullet body when present, else the object
+  // The last pose ObjectPose worked out from the Bullet body, with the transforms it came from:
+  // game code asks several times a step (forces at points, relative torques), the body moves once.
+  struct PoseFromBody {
+    bool valid = false;
+    btTransform bodyWorld, objectFromBody;
+    PhysicsPose pose;
+  };
+  mutable PoseFromBody poseFromBody;
   btTransform BodyFromObject() const;        // with the current centre of mass
   Vector3 LocalCom() const { return customCom ? com : autoCom; }
   // Velocity of a world point from the pre-step state (what contacts and wheels measure against).

@@ -28,49 +28,6 @@ float WheelFrictionCurve::Evaluate(float slip) const {
 
 namespace {
 
-// A friction curve prepared for many evaluations in one step: value (as Evaluate) and slope at
-// once, without divisions (the sub-step loop runs this twice per wheel per sub-step).
-struct PreparedCurve {
-  float ext, invExt, asym, invSpan, ev, av, dv;
-  bool flatBeyond;  // no falling part: the asymptote value from the extremum on
-  explicit PreparedCurve(const WheelFrictionCurve& c)
-      : ext(std::max(c.extremumSlip, 1e-4f)),
-        invExt(1.0f / ext),
-        asym(c.asymptoteSlip),
-        invSpan(asym > ext ? 1.0f / (asym - ext) : 0.0f),
-        ev(c.extremumValue),
-        av(c.asymptoteValue),
-        dv(c.asymptoteValue - c.extremumValue),
-        flatBeyond(!(asym > ext)) {}
-  // Value (as Evaluate) and slope at |slip| = x >= 0.
-  inline void At(float x, float& value, float& slope) const {
-    if (x < ext) {
-      const float u = x * invExt;
-      value = x > 0.0f ? ev * u * (2.0f - u) : 0.0f;
-      slope = ev * 2.0f * (1.0f - u) * invExt;
-      return;
-    }
-    if (flatBeyond || x >= asym) {
-      value = av;
-      slope = 0.0f;
-      return;
-    }
-    const float u = (x - ext) * invSpan;
-    value = ev + dv * u * u * (3.0f - 2.0f * u);
-    slope = dv * 6.0f * u * (1.0f - u) * invSpan;
-  }
-  float SlopeAtZero() const { return ev * 2.0f * invExt; }
-  inline float ValueAt(float x) const {
-    if (x < ext) {
-      const float u = x * invExt;
-      return x > 0.0f ? ev * u * (2.0f - u) : 0.0f;
-    }
-    if (flatBeyond || x >= asym) return av;
-    const float u = (x - ext) * invSpan;
-    return ev + dv * u * u * (3.0f - 2.0f * u);
-  }
-};
-
 float Peak(const WheelFrictionCurve& c) { return std::max(0.0f, std::max(c.extremumValue, c.asymptoteValue)); }
 
 // Values handed in by game code, with anything non-finite read as `fallback`.
@@ -106,14 +63,17 @@ float RollingDamping(float torque, float omega, float radius) {
 
 // Spin after one implicit step: `num / den` without the brake; the brake removes up to `brake`
 // of spin but never turns the wheel the other way.
-float ApplyBrake(float num, float den, float brake) {
-  if (brake <= 0.0f) return num / den;
-  const float inv = 1.0f / den;
-  const float free = num * inv;
-  const float db = brake * inv;
+float ApplyBrakeInv(float num, float invDen, float brake) {
+  const float free = num * invDen;
+  if (brake <= 0.0f) return free;
+  const float db = brake * invDen;
   if (free > db) return free - db;
   if (free < -db) return free + db;
   return 0.0f;
+}
+float ApplyBrake(float num, float den, float brake) {
+  if (brake <= 0.0f) return num / den;
+  return ApplyBrakeInv(num, 1.0f / den, brake);
 }
 
 btVector3 CurrentPointVelocity(const btCollisionObject* obj, const btVector3& p) {
@@ -125,212 +85,343 @@ btVector3 CurrentPointVelocity(const btCollisionObject* obj, const btVector3& p)
 }  // namespace
 
 // --- WheelCollider::Impl -------------------------------------------------------------------------
+//
+// The tyre model. Each tyre is a brush whose contact patch deflects against the rim: e_x along the
+// wheel's heading, e_y across it (metres; deflectX and deflectY). The patch grips the ground and
+// relaxes back towards the rim over a relaxation length L as the tyre rolls:
+//
+//   de_y/dt = v_y - (|v| / L_y) e_y              at steady rolling e_y / L_y = v_y / |v| = sin(slip angle)
+//   de_x/dt = v_x - r w - (d_x / L_x) e_x        d_x = max(|v_x|, |r w|), so e_x / L_x is the slip ratio
+//
+// with v the contact patch's velocity over the ground, w the wheel's spin and r its radius. The slip
+// s = e / L goes through the friction curve mu for the force, scaled by the load F_z:
+//
+//   F = -sign(e) k F_z mu(|e| / L) - c (slip velocity)
+//
+// k being the curve's stiffness. At standstill the deflection is a plain spring of rate
+// k F_z mu'(0) / L against the wheel's share of the mass F_z / g: it holds a parked vehicle on a
+// slope without creep, and c, that spring's critical damping fading out by 2 m/s, keeps it from
+// ringing. L is kept long enough (at least 0.25 m) for the spring to stay well inside what one
+// physics step can integrate.
+//
+// The spin follows I dw/dt = T_motor - r F_x - T_rolling - T_brake, I = m r^2 / 2. The tyre is far
+// stiffer than the wheel's inertia can follow explicitly, so each sub-step h is implicit (backward
+// Euler) in e_x and w together. The new deflection is linear in the new spin,
+//
+//   e_x' = (e_x + h v_x - h r w') / R,           R = 1 + h d_x / L_x
+//
+// the curve is linearised about the old deflection, F_x' = F(e_x) - K (e_x' - e_x) - c (v_x - r w')
+// with K = k F_z mu'(|e_x| / L_x) / L_x, so F_x' = F_0 + F_1 w' and the spin has one unknown:
+//
+//   (I + h T_rolling / |w| + h r F_1) w' = I w + h T_motor - h r F_0
+//
+// Both sides are multiplied through by R (and by the spin floor of the rolling term), so that one
+// division per sub-step serves the solve and the new deflection. The brake is Coulomb friction on
+// that solve: it removes up to h T_brake of the wheel's momentum and never turns it backwards.
+// Rolling resistance enters as the damping rate T_rolling / |w| (fading near rest), so it too can
+// only slow the wheel.
+//
+// The lateral deflection does not depend on the spin and is stepped first. Both forces share one
+// friction ellipse, (F_x / F_x,peak)^2 + (F_y / F_y,peak)^2 <= 1: the cornering force takes what it
+// needs and the forward force is capped at F_x,peak sqrt(1 - (F_y / F_y,peak)^2); a capped force is
+// held fixed and the spin solved again with it. The sub-steps' forces are averaged and applied
+// once, with the suspension force, at the force application point.
+
+namespace {
+
+// Spin inertia of a wheel as a solid disc, from values handed in by game code.
+float WheelInertia(float mass, float radius) { return std::max(0.5f * mass * radius * radius, 1e-3f); }
+float WheelMass(const WheelCollider& wc) { return std::max(Finite(wc.mass, 20.0f), 0.01f); }
+float WheelRadius(const WheelCollider& wc) { return std::max(Finite(wc.radius, 0.5f), 0.01f); }
+
+bool SameCurve(const WheelFrictionCurve& a, const WheelFrictionCurve& b) {
+  return a.extremumSlip == b.extremumSlip && a.extremumValue == b.extremumValue && a.asymptoteSlip == b.asymptoteSlip &&
+         a.asymptoteValue == b.asymptoteValue && a.stiffness == b.stiffness;
+}
+
+}  // namespace
+
+struct WheelCollider::Impl::Mount {
+  float radius;      // m
+  float travel;      // suspension distance, m
+  Quaternion rotation;  // of the wheel's object
+  Vector3 up;
+  Vector3 top;       // wheel centre at full compression
+  Vector3 heading;   // the steered forward direction
+  Vector3 origin;    // the ray starts here, a radius above the top of travel...
+  float rayLength;   // ...and reaches the tyre's lowest point at full extension
+};
+
+struct WheelCollider::Impl::Contact {
+  const btCollisionObject* object = nullptr;
+  Collider::Impl* collider = nullptr;
+  Vector3 point, normal;
+  float compression = 0.0f;  // m from full extension, within the travel
+  float bump = 0.0f;         // m pushed past the top of travel
+  Vector3 velocity;          // of the wheel's body at the point, relative to the ground, as the step began
+};
+
+struct WheelCollider::Impl::TyreResult {
+  Vector3 forwardDir, sidewaysDir;  // the tyre's frame on the ground
+  float forwardForce = 0.0f, sidewaysForce = 0.0f;  // N, averaged over the sub-steps
+  float forwardSlip = 0.0f, sidewaysSlip = 0.0f;
+};
 
 WheelCollider::Impl::~Impl() {
   if (world) world->RemoveWheel(this);
 }
 
-void WheelCollider::Impl::SpinFree(float dt) {
+inline void WheelCollider::Impl::LeaveGround(float dt) {
+  grounded = false;
+  hit = {};
+  load = 0.0f;
+  compression = 0.0f;
+  deflectX = deflectY = 0.0f;
+  // The wheel spins on under motor and brake; its bearing carries its own weight.
   const WheelCollider& wc = *owner;
-  const float r = std::max(Finite(wc.radius, 0.5f), 0.01f);
-  const float m = std::max(Finite(wc.mass, 20.0f), 0.01f);
-  const float inertia = std::max(0.5f * m * r * r, 1e-3f);
-  const float g = Physics::gravity().magnitude();
-  const float rolling = RollingResistance(wc.wheelDampingRate, m * g, r);  // the bearing carries the wheel
-  omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * RollingDamping(rolling, omega, r),
+  const float radius = WheelRadius(wc), mass = WheelMass(wc);
+  const float inertia = WheelInertia(mass, radius);
+  const float rolling = RollingResistance(wc.wheelDampingRate, mass * Physics::gravity().magnitude(), radius);
+  omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * RollingDamping(rolling, omega, radius),
                      dt * std::max(0.0f, Finite(wc.brakeTorque, 0.0f)));
   if (!std::isfinite(omega)) omega = 0.0f;
   spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
-  deflectX = deflectY = 0.0f;
 }
 
-void WheelCollider::Impl::Step(PhysicsWorld::Impl& w, float dt) {
+inline const WheelCollider::Impl::TyreConstants& WheelCollider::Impl::TyreConstantsFor(
+    const WheelFrictionCurve& forward, const WheelFrictionCurve& sideways, float dt, float g) {
+  TyreConstants& constants = tyreConstants;
+  if (constants.dt == dt && constants.g == g && SameCurve(constants.forwardSource, forward) &&
+      SameCurve(constants.sidewaysSource, sideways))
+    return constants;
+  constants.forwardSource = forward;
+  constants.sidewaysSource = sideways;
+  constants.dt = dt;
+  constants.g = g;
+  constants.forward = PreparedCurve(forward);
+  constants.sideways = PreparedCurve(sideways);
+  constants.lengthX = RelaxationLength(forward.stiffness, constants.forward.SlopeAtZero(), g, dt);
+  constants.lengthY = RelaxationLength(sideways.stiffness, constants.sideways.SlopeAtZero(), g, dt);
+  constants.invLengthX = 1.0f / constants.lengthX;
+  constants.invLengthY = 1.0f / constants.lengthY;
+  constants.peakX = Peak(forward);
+  constants.peakY = Peak(sideways);
+  return constants;
+}
+
+inline WheelCollider::Impl::Mount WheelCollider::Impl::MountOf(const SceneObject& object) {
   const WheelCollider& wc = *owner;
-  SceneObject* o = sceneObject();
-  grounded = false;
-  Rigidbody::Impl* b = body;
-  if (!o || !b || !b->InWorld()) {
-    hit = {};
-    load = 0.0f;
-    compression = 0.0f;
-    SpinFree(dt);
-    return;
-  }
-  btRigidBody* rb = b->rb.get();
-  const float r = std::max(Finite(wc.radius, 0.5f), 0.01f);
-  const float d = std::max(Finite(wc.suspensionDistance, 0.0f), 0.0f);
-  const Quaternion q = o->rotation();
-  const Vector3 up = q * Vector3::up;
-  const Vector3 top = o->TransformPoint(wc.center);  // wheel centre at full compression
+  Mount mount;
+  mount.radius = WheelRadius(wc);
+  mount.travel = std::max(Finite(wc.suspensionDistance, 0.0f), 0.0f);
+  mount.rotation = object.rotation();
+  mount.up = mount.rotation * Vector3::up;
+  mount.top = object.TransformPoint(wc.center);
   // The steered heading in the object's frame changes only when the steering does (no sin/cos per step).
   const float steer = Finite(wc.steerAngle, 0.0f);
   if (!(steer == steerCached)) {
     steerCached = steer;
     steerForward = Quaternion::AngleAxis(steer, Vector3::up) * Vector3::forward;
   }
-  const Vector3 wheelForward = q * steerForward;
+  mount.heading = mount.rotation * steerForward;
+  // Starting a radius above the top of travel, the ray still finds the ground under a wheel pushed
+  // past its bump stop.
+  mount.origin = mount.top + mount.up * mount.radius;
+  mount.rayLength = 2.0f * mount.radius + mount.travel;
+  return mount;
+}
 
-  // The ray starts a radius above the top of travel so that a wheel pushed past its bump stop still
-  // finds the ground; it reaches the tyre's lowest point at full extension.
-  const Vector3 origin = top + up * r;
-  const float length = 2.0f * r + d;
-  const btVector3 from = ToBt(origin), to = ToBt(origin - up * length);
-  // Ignore the vehicle itself and every trigger.
+inline bool WheelCollider::Impl::CastToGround(PhysicsWorld::Impl& physics, const btRigidBody* self, const Mount& mount,
+                                              Contact& contact) {
+  const btVector3 from = ToBt(mount.origin), to = ToBt(mount.origin - mount.up * mount.rayLength);
   RayHitRecord ray;
-  const bool found = PhysicsRay::ClosestSolidExcept(w, from, to, rb, ray);
-  if (!found) {
-    hit = {};
-    load = 0.0f;
-    compression = 0.0f;
-    SpinFree(dt);
-    return;
-  }
+  if (!PhysicsRay::ClosestSolidExcept(physics, from, to, self, ray)) return false;  // the vehicle itself and triggers ignored
+  const float distance = ray.fraction * mount.rayLength;
+  const float rawCompression = mount.travel - (distance - 2.0f * mount.radius);
+  contact.object = ray.object;
+  contact.collider = ray.collider;
+  contact.bump = std::max(0.0f, rawCompression - mount.travel);
+  contact.compression = std::clamp(rawCompression, 0.0f, mount.travel);
+  contact.normal = FromBt(ray.normal).normalized();
+  if (Vector3::Dot(contact.normal, mount.up) < 0.0f) contact.normal = -contact.normal;
+  contact.point = mount.origin - mount.up * distance;
+  // Velocities as the step began (this step's forces are not applied yet).
+  const btVector3 at = ToBt(contact.point);
+  const btVector3 bodyVelocity =
+      self->getLinearVelocity() + self->getAngularVelocity().cross(at - self->getCenterOfMassPosition());
+  contact.velocity = FromBt(bodyVelocity) - FromBt(CurrentPointVelocity(ray.object, at));
+  return true;
+}
 
-  const float hitDistance = ray.fraction * length;
-  const float rawCompression = d - (hitDistance - 2.0f * r);
-  const float bump = std::max(0.0f, rawCompression - d);
-  const float c = std::clamp(rawCompression, 0.0f, d);
-  Vector3 n = FromBt(ray.normal).normalized();
-  if (Vector3::Dot(n, up) < 0.0f) n = -n;
-  const Vector3 hp = origin - up * hitDistance;
-
-  // Velocities as the step began (forces of this step are not applied yet).
-  const btVector3 com = rb->getCenterOfMassPosition();
-  auto bodyVelocity = [&](const Vector3& p) {
-    return FromBt(rb->getLinearVelocity() + rb->getAngularVelocity().cross(ToBt(p) - com));
-  };
-  const Vector3 vRel = bodyVelocity(hp) - FromBt(CurrentPointVelocity(ray.object, ToBt(hp)));
-
-  // Suspension: compression rate from the approach to the ground plane, so that driving along a
-  // slope is not mistaken for the spring extending.
-  const float nUp = std::max(Vector3::Dot(n, up), 0.3f);
-  const float compressionRate = -Vector3::Dot(vRel, n) / nUp;
-  const JointSpring& spring = wc.suspensionSpring;
-  const float rest = Mathf::Clamp01(Finite(spring.targetPosition, 0.5f)) * d;
-  float suspension = std::max(0.0f, Finite(spring.spring, 0.0f) * (c - rest) + Finite(spring.damper, 0.0f) * compressionRate);
-  const bool awake = rb->getActivationState() != ISLAND_SLEEPING;
-  const float dtSafe = std::max(dt, 1e-4f);
-  if (bump > 0.0f && !b->kinematic) {
+inline float WheelCollider::Impl::SuspensionForce(const Mount& mount, const Contact& contact, float dt) const {
+  const JointSpring& spring = owner->suspensionSpring;
+  // The compression rate comes from the approach to the ground plane, so that driving along a slope
+  // is not mistaken for the spring extending.
+  const float normalUp = std::max(Vector3::Dot(contact.normal, mount.up), 0.3f);
+  const float compressionRate = -Vector3::Dot(contact.velocity, contact.normal) / normalUp;
+  const float rest = Mathf::Clamp01(Finite(spring.targetPosition, 0.5f)) * mount.travel;
+  float force = std::max(0.0f, Finite(spring.spring, 0.0f) * (contact.compression - rest) +
+                                   Finite(spring.damper, 0.0f) * compressionRate);
+  if (contact.bump > 0.0f && !body->kinematic) {
     // Past the top of travel: a stiff stop that removes this wheel's share of the approach speed.
-    const btScalar denom = rb->computeImpulseDenominator(ToBt(hp), ToBt(n));
-    const float share = denom > 0 ? 1.0f / float(denom) / float(std::max<std::size_t>(1, b->wheels.size())) : 0.0f;
-    suspension += share * (0.2f * bump / (dtSafe * dtSafe) + std::max(0.0f, compressionRate) / dtSafe);
+    const float safeDt = std::max(dt, 1e-4f);
+    const btScalar denom = body->rb->computeImpulseDenominator(ToBt(contact.point), ToBt(contact.normal));
+    const float share = denom > 0 ? 1.0f / float(denom) / float(std::max<std::size_t>(1, body->wheels.size())) : 0.0f;
+    force += share * (0.2f * contact.bump / (safeDt * safeDt) + std::max(0.0f, compressionRate) / safeDt);
   }
-  load = suspension;
-  compression = c;
-  grounded = true;
+  return force;
+}
 
-  // Ground frame of the tyre.
-  Vector3 f = Vector3::ProjectOnPlane(wheelForward, n).normalized();
-  if (f.sqrMagnitude() == 0.0f) f = Vector3::ProjectOnPlane(q * Vector3::forward, n).normalized();
-  const Vector3 side = Vector3::Cross(n, f);
-  const float vx = Vector3::Dot(vRel, f);
-  const float vy = Vector3::Dot(vRel, side);
+inline WheelCollider::Impl::TyreResult WheelCollider::Impl::SolveTyre(const Mount& mount, const Contact& contact, float dt) {
+  const WheelCollider& wc = *owner;
+  TyreResult tyre;
+  // The tyre's frame on the ground.
+  const Vector3& normal = contact.normal;
+  Vector3 forwardDir = Vector3::ProjectOnPlane(mount.heading, normal).normalized();
+  if (forwardDir.sqrMagnitude() == 0.0f)
+    forwardDir = Vector3::ProjectOnPlane(mount.rotation * Vector3::forward, normal).normalized();
+  tyre.forwardDir = forwardDir;
+  tyre.sidewaysDir = Vector3::Cross(normal, forwardDir);
+  const float vx = Vector3::Dot(contact.velocity, tyre.forwardDir);
+  const float vy = Vector3::Dot(contact.velocity, tyre.sidewaysDir);
+  const float r = mount.radius;  // r and, below, the sub-step h as in the derivation above
 
-  const WheelFrictionCurve& fc = wc.forwardFriction;
-  const WheelFrictionCurve& sc = wc.sidewaysFriction;
-  const float g = std::max(Physics::gravity().magnitude(), 1.0f);
-  const PreparedCurve fcp(fc), scp(sc);
-  const float slopeX0 = fcp.SlopeAtZero(), slopeY0 = scp.SlopeAtZero();
-  const float lx = RelaxationLength(fc.stiffness, slopeX0, g, dt);
-  const float ly = RelaxationLength(sc.stiffness, slopeY0, g, dt);
-  const float invLx = 1.0f / lx, invLy = 1.0f / ly;
-  const float fxMax = std::max(0.0f, fc.stiffness) * load;
-  const float fyMax = std::max(0.0f, sc.stiffness) * load;
-  const float peakX = fxMax * Peak(fc);
-  const float peakY = fyMax * Peak(sc);
-  const float massShare = load / g;
-  const float cx0 = std::sqrt(std::max(0.0f, fxMax * slopeX0 * invLx * massShare));
-  const float cy0 = std::sqrt(std::max(0.0f, fyMax * slopeY0 * invLy * massShare));
-
-  const float inertia = std::max(0.5f * std::max(Finite(wc.mass, 20.0f), 0.01f) * r * r, 1e-3f);
-  const float motor = b->kinematic ? 0.0f : Finite(wc.motorTorque, 0.0f);
-  const float brake = std::max(0.0f, Finite(wc.brakeTorque, 0.0f));
-  const float rolling = RollingResistance(wc.wheelDampingRate, load, r);
-  const float speed = rb->getLinearVelocity().length();
-  const int steps = std::clamp(speed < substepThreshold ? substepsBelow : substepsAbove, 1, 64);
-  const float h = dt / float(steps);
-
-  if (b->kinematic) {
+  if (body->kinematic) {
     // Carried along by the game: the wheel just rolls with the ground.
     omega = vx / r;
     deflectX = deflectY = 0.0f;
-  } else {
-    // Everything that stays the same over the sub-steps, worked out once: the contact-patch velocity
-    // does not change within the step, only the deflections and the spin do.
-    const float invPeakY = peakY > 0.0f ? 1.0f / peakY : 0.0f;
-    const float dy = std::sqrt(vx * vx + vy * vy);
-    const float keepY = 1.0f / (1.0f + h * dy * invLy);  // lateral relaxation per sub-step
-    const float hvx = h * vx, hvy = h * vy;
-    const float dampY = cy0 * LowSpeedFade(dy) * vy;
-    const float hMotor = h * motor, hBrake = h * brake, hRolling = h * rolling, hr = h * r;
-    const float rollingFloor = kRollingFadeSpeed / r;
-    float sumX = 0.0f, sumY = 0.0f;
-    for (int k = 0; k < steps; ++k) {
-      // Lateral deflection: relaxes towards ly * sin(slip angle) while moving, springs at rest.
-      deflectY = (deflectY + hvy) * keepY;
-      // The curve's value is zero at zero deflection, so a sign copy stands in for -Sign(deflection).
-      float fy = std::copysign(fyMax * scp.ValueAt(std::fabs(deflectY) * invLy), -deflectY) - dampY;
-      fy = std::clamp(fy, -peakY, peakY);
-      // The friction ellipse leaves this much of the forward force (squared: the root is only needed
-      // when the force meets it).
-      const float fyShare = fy * invPeakY;
-      const float capX2 = peakY > 0.0f ? peakX * peakX * std::max(0.0f, 1.0f - fyShare * fyShare) : peakX * peakX;
-
-      // Longitudinal deflection and spin, solved together implicitly (the tyre is far stiffer than
-      // the wheel's inertia can follow explicitly at this step length).
-      const float dx = std::max(std::fabs(vx), std::fabs(omega * r));
-      const float invRelax = 1.0f / (1.0f + h * dx * invLx);
-      const float a = h * invRelax;
-      const float eBase = (deflectX + hvx) * invRelax;  // deflection after the step = eBase - a * r * omega'
-      float value, slope;
-      fcp.At(std::fabs(deflectX) * invLx, value, slope);
-      const float curve = std::copysign(fxMax * value, -deflectX);
-      const float kc = std::max(0.0f, fxMax * slope * invLx);
-      const float cx = cx0 * LowSpeedFade(dx);
-      const float fConst = curve - kc * (eBase - deflectX) - cx * vx;  // force = fConst + fSlope * omega'
-      const float fSlope = kc * a * r + cx * r;
-      const float damp = hRolling / std::max(std::fabs(omega), rollingFloor);
-      const float spin = inertia * omega + hMotor;
-      float newOmega = ApplyBrake(spin - hr * fConst, inertia + damp + hr * fSlope, hBrake);
-      float fx = fConst + fSlope * newOmega;
-      if (fx * fx > capX2) {
-        const float capX = std::sqrt(capX2);
-        fx = std::clamp(fx, -capX, capX);
-        newOmega = ApplyBrake(spin - hr * fx, inertia + damp, hBrake);
-      }
-      deflectX = eBase - a * r * newOmega;
-      omega = newOmega;
-      if (!std::isfinite(omega + deflectX + deflectY + fx + fy))  // a bad curve or torque from game code
-        omega = deflectX = deflectY = fx = fy = 0.0f;
-      sumX += fx;
-      sumY += fy;
-    }
-    const float fx = sumX / float(steps), fy = sumY / float(steps);
-
-    // Everything acts at the force application point, measured up from the tyre's lowest point.
-    const Vector3 wheelCentre = top - up * (d - c);
-    const Vector3 appPoint = wheelCentre - up * r + up * wc.forceAppPointDistance;
-    const Vector3 total = n * suspension + f * fx + side * fy;
-    if (!awake && std::fabs(motor) > 0.0f) rb->activate(true);
-    if (rb->getActivationState() != ISLAND_SLEEPING) {
-      b->AddForceAtPoint(total, appPoint);
-      if (auto* other = static_cast<const PhysicsHandle*>(ray.object->getUserPointer());
-          other && other->kind == PhysicsHandle::Kind::Body) {
-        auto* ob = static_cast<Rigidbody::Impl*>(const_cast<PhysicsHandle*>(other));
-        if (!ob->kinematic) ob->AddForceAtPoint(-total, hp);
-      }
-    }
+    return tyre;
   }
 
-  hit.point = hp;
-  hit.normal = n;
-  hit.forwardDir = f;
-  hit.sidewaysDir = side;
+  const float g = std::max(Physics::gravity().magnitude(), 1.0f);
+  const TyreConstants& constants = TyreConstantsFor(wc.forwardFriction, wc.sidewaysFriction, dt, g);
+  const PreparedCurve& forward = constants.forward;
+  const PreparedCurve& sideways = constants.sideways;
+  const float invLengthX = constants.invLengthX, invLengthY = constants.invLengthY;
+  const float fullX = std::max(0.0f, wc.forwardFriction.stiffness) * load;  // k F_z
+  const float fullY = std::max(0.0f, wc.sidewaysFriction.stiffness) * load;
+  const float peakX = fullX * constants.peakX;
+  const float peakY = fullY * constants.peakY;
+  const float invPeakY = peakY > 0.0f ? 1.0f / peakY : 0.0f;
+  // Critical damping of the standstill deflection spring against the wheel's share of the mass.
+  const float massShare = load / g;
+  const float criticalX = std::sqrt(std::max(0.0f, fullX * forward.SlopeAtZero() * invLengthX * massShare));
+  const float criticalY = std::sqrt(std::max(0.0f, fullY * sideways.SlopeAtZero() * invLengthY * massShare));
+
+  const float inertia = WheelInertia(WheelMass(wc), r);
+  const float motor = Finite(wc.motorTorque, 0.0f);
+  const float brake = std::max(0.0f, Finite(wc.brakeTorque, 0.0f));
+  const float rolling = RollingResistance(wc.wheelDampingRate, load, r);
+  const float bodySpeed = body->rb->getLinearVelocity().length();
+  const int steps = std::clamp(bodySpeed < substepThreshold ? substepsBelow : substepsAbove, 1, 64);
+  const float h = dt / float(steps);
+
+  // What stays the same over the sub-steps: the contact-patch velocity does not change within the
+  // step, only the deflections and the spin do.
+  const float patchSpeed = std::sqrt(vx * vx + vy * vy);
+  const float keepY = 1.0f / (1.0f + h * patchSpeed * invLengthY);  // lateral relaxation per sub-step
+  const float dampingY = criticalY * LowSpeedFade(patchSpeed) * vy;
+  const float speedX = std::fabs(vx), hvx = h * vx, hvy = h * vy;
+  const float hMotor = h * motor, hBrake = h * brake, hRolling = h * rolling, hr = h * r;
+  const float rollingFloor = kRollingFadeSpeed / r;
+  float sumX = 0.0f, sumY = 0.0f;
+  for (int subStep = 0; subStep < steps; ++subStep) {
+    // Lateral: relaxes towards L_y sin(slip angle) while moving, springs at rest. The curve is zero
+    // at zero deflection, so a sign copy stands in for -sign(e_y).
+    deflectY = (deflectY + hvy) * keepY;
+    float fy = std::copysign(fullY * sideways.ValueAt(std::fabs(deflectY) * invLengthY), -deflectY) - dampingY;
+    fy = std::clamp(fy, -peakY, peakY);
+    // What the friction ellipse leaves of the forward force, squared (the root is only needed when
+    // the force meets it).
+    const float shareY = fy * invPeakY;
+    const float capX2 = peakY > 0.0f ? peakX * peakX * std::max(0.0f, 1.0f - shareY * shareY) : peakX * peakX;
+
+    // Longitudinal deflection and spin together, everything below scaled by the relaxation R.
+    const float rimSpeed = std::fabs(omega * r);
+    const float slipSpeed = std::max(speedX, rimSpeed);  // d_x
+    const float relax = 1.0f + h * slipSpeed * invLengthX;
+    float value, slope;
+    forward.At(std::fabs(deflectX) * invLengthX, value, slope);
+    const float curve = std::copysign(fullX * value, -deflectX);  // F(e_x)
+    const float tangent = std::max(0.0f, fullX * slope * invLengthX);  // K
+    const float dampingX = criticalX * LowSpeedFade(slipSpeed);
+    // F_x' = (force0 + force1 w') / R.
+    const float force0 = relax * (curve + tangent * deflectX - dampingX * vx) - tangent * (deflectX + hvx);
+    const float force1 = tangent * hr + relax * dampingX * r;
+    // The spin solve, multiplied through by R and by the rolling term's spin floor
+    // (T_rolling / |w| = hRolling / spinFloor): one division gives both 1 / R and the solve's
+    // 1 / denominator.
+    const float spinFloor = std::max(std::fabs(omega), rollingFloor);
+    const float momentum = inertia * omega + hMotor;
+    const float denominator = relax * (inertia * spinFloor + hRolling) + hr * spinFloor * force1;
+    const float inv = 1.0f / (relax * denominator);
+    const float invRelax = denominator * inv;
+    float newOmega = ApplyBrakeInv(spinFloor * (relax * momentum - hr * force0), relax * inv, relax * spinFloor * hBrake);
+    float fx = (force0 + force1 * newOmega) * invRelax;
+    if (fx * fx > capX2) {
+      // Past the friction ellipse: the force is held at its cap and the spin solved again with it.
+      const float capX = std::sqrt(capX2);
+      fx = std::clamp(fx, -capX, capX);
+      newOmega = ApplyBrake(spinFloor * (momentum - hr * fx), inertia * spinFloor + hRolling, spinFloor * hBrake);
+    }
+    deflectX = (deflectX + hvx - hr * newOmega) * invRelax;
+    omega = newOmega;
+    if (!std::isfinite(omega + deflectX + deflectY + fx + fy))  // a bad curve or torque from game code
+      omega = deflectX = deflectY = fx = fy = 0.0f;
+    sumX += fx;
+    sumY += fy;
+  }
+  tyre.forwardForce = sumX / float(steps);
+  tyre.sidewaysForce = sumY / float(steps);
+  tyre.forwardSlip = deflectX / constants.lengthX;
+  tyre.sidewaysSlip = deflectY / constants.lengthY;
+  return tyre;
+}
+
+inline void WheelCollider::Impl::ApplyForces(const Mount& mount, const Contact& contact, float suspension,
+                                             const TyreResult& tyre) {
+  btRigidBody* rb = body->rb.get();
+  // Everything acts at the force application point, measured up from the tyre's lowest point.
+  const Vector3 wheelCentre = mount.top - mount.up * (mount.travel - contact.compression);
+  const Vector3 appPoint = wheelCentre - mount.up * mount.radius + mount.up * owner->forceAppPointDistance;
+  const Vector3 total =
+      contact.normal * suspension + tyre.forwardDir * tyre.forwardForce + tyre.sidewaysDir * tyre.sidewaysForce;
+  if (rb->getActivationState() == ISLAND_SLEEPING) {
+    if (std::fabs(Finite(owner->motorTorque, 0.0f)) == 0.0f) return;  // a sleeping body is woken by the motor only
+    rb->activate(true);
+  }
+  body->AddForceAtPoint(total, appPoint);
+  // The ground takes the reaction when it is a body of its own.
+  if (auto* other = static_cast<const PhysicsHandle*>(contact.object->getUserPointer());
+      other && other->kind == PhysicsHandle::Kind::Body) {
+    auto* ground = static_cast<Rigidbody::Impl*>(const_cast<PhysicsHandle*>(other));
+    if (!ground->kinematic) ground->AddForceAtPoint(-total, contact.point);
+  }
+}
+
+void WheelCollider::Impl::Step(PhysicsWorld::Impl& physics, float dt) {
+  const SceneObject* object = sceneObject();
+  if (!object || !body || !body->InWorld()) return LeaveGround(dt);
+  const Mount mount = MountOf(*object);
+  Contact contact;
+  if (!CastToGround(physics, body->rb.get(), mount, contact)) return LeaveGround(dt);
+
+  const float suspension = SuspensionForce(mount, contact, dt);
+  load = suspension;
+  compression = contact.compression;
+  grounded = true;
+
+  const TyreResult tyre = SolveTyre(mount, contact, dt);
+  if (!body->kinematic) ApplyForces(mount, contact, suspension, tyre);
+
+  hit.point = contact.point;
+  hit.normal = contact.normal;
+  hit.forwardDir = tyre.forwardDir;
+  hit.sidewaysDir = tyre.sidewaysDir;
   hit.force = suspension;
-  hit.forwardSlip = b->kinematic ? 0.0f : deflectX / lx;
-  hit.sidewaysSlip = b->kinematic ? 0.0f : deflectY / ly;
-  hit.collider = ray.collider ? ray.collider->owner : nullptr;
+  hit.forwardSlip = tyre.forwardSlip;
+  hit.sidewaysSlip = tyre.sidewaysSlip;
+  hit.collider = contact.collider ? contact.collider->owner : nullptr;
   spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
 }
 
@@ -388,14 +479,14 @@ Rigidbody* WheelCollider::attachedRigidbody() const {
 
 void WheelCollider::ConfigureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
   // One call configures the whole vehicle, as with the engine the game was made on.
-  auto apply = [&](Impl* w) {
-    w->substepThreshold = std::max(0.0f, speedThreshold);
-    w->substepsBelow = std::clamp(stepsBelow, 1, 64);
-    w->substepsAbove = std::clamp(stepsAbove, 1, 64);
+  auto apply = [&](Impl* wheel) {
+    wheel->substepThreshold = std::max(0.0f, speedThreshold);
+    wheel->substepsBelow = std::clamp(stepsBelow, 1, 64);
+    wheel->substepsAbove = std::clamp(stepsAbove, 1, 64);
   };
   apply(impl_.get());
   if (impl_->body)
-    for (Impl* w : impl_->body->wheels) apply(w);
+    for (Impl* wheel : impl_->body->wheels) apply(wheel);
 }
 
 void WheelCollider::Awake() {}

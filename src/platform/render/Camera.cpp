@@ -1,5 +1,6 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/SceneObject.h"
@@ -12,21 +13,44 @@ namespace {
 float SafeFov(float f) { return Mathf::Clamp(std::isnan(f) ? 60.0f : f, 0.00001f, 179.0f); }
 float SafeSize(float s) { return std::isnan(s) || std::fabs(s) < 1e-6f ? 1e-6f : std::fabs(s); }
 float SafeDepth(float z) { return std::fabs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z; }
+
+// Every camera in creation order, so the main camera is found each frame without a walk over all
+// components (a race scene holds thousands).
+std::vector<Camera*>& Registry() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+
 }  // namespace
 
-Camera* Camera::main() {
+Camera::Camera() { Registry().push_back(this); }
+
+Camera::~Camera() {
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+bool Camera::FoundInCurrentWorld() const {
   const World* w = World::current();
-  if (!w) return nullptr;
-  for (Camera* c : w->FindObjectsOfType<Camera>())
-    if (c->enabled() && c->CompareTag("MainCamera")) return c;
+  const SceneObject* o = sceneObject();
+  if (!w || !o || !alive() || destroyHookRun_ || !o->activeInHierarchy()) return false;
+  const SceneObject* top = o;
+  while (top->parent()) top = top->parent();
+  for (const auto& root : w->roots())
+    if (root.get() == top) return true;
+  return false;
+}
+
+Camera* Camera::main() {
+  for (Camera* c : Registry())
+    if (c->enabled() && c->FoundInCurrentWorld() && c->CompareTag("MainCamera")) return c;
   return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
-  if (const World* w = World::current())
-    for (Camera* c : w->FindObjectsOfType<Camera>())
-      if (c->enabled()) out.push_back(c);
+  for (Camera* c : Registry())
+    if (c->enabled() && c->FoundInCurrentWorld()) out.push_back(c);
   return out;
 }
 

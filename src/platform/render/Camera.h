@@ -26,6 +26,10 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.30f, 0.47f, 0.0f};
   int cullingMask = -1;
 
+  Camera();
+  ~Camera() override;
+  void OnDestroy() override { destroyHookRun_ = true; }
+
   // The first enabled camera on an active object tagged "MainCamera"; none when there is none.
   static Camera* main();
   // Every enabled camera on an active object.
@@ -54,8 +58,13 @@ class Camera : public Component {
   // Half the view size at one metre (perspective) or in metres (orthographic), x and y.
   void HalfExtents(float& hx, float& hy) const;
 
+  // Whether this camera is one the current world would find: alive, not past its destroy hook, on
+  // an active object of that world.
+  bool FoundInCurrentWorld() const;
+
   int pixelWidth_ = 1920;
   int pixelHeight_ = 1080;
+  bool destroyHookRun_ = false;
 };
 
 }  // namespace engine
