@@ -77,8 +77,14 @@ engine::Button* Btn(SceneObject* parent, const std::string& name, const std::str
     engine::RectTransform* i = Place("Icon", rt->sceneObject(), {0.5f, 0.5f}, {0, 0}, {size.x * 0.6f, size.y * 0.6f});
     AddImage(i, icon, Color::white);
   }
-  if (!caption.empty()) Label(rt->sceneObject(), "Label", caption, icon.empty() ? 40.0f : 22.0f, kInk, {0.5f, icon.empty() ? 0.5f : 0.0f},
-                              {0, icon.empty() ? 0.0f : -18.0f}, {size.x, 40});
+  if (!caption.empty() && icon.empty()) Label(rt->sceneObject(), "Label", caption, 40.0f, kInk);
+  if (!caption.empty() && !icon.empty()) {
+    // Under an icon the caption sits on the race itself (sky, grass, dark furrows): a dark pill keeps
+    // its white letters readable on any of them.
+    engine::RectTransform* back = Place("CaptionBack", rt->sceneObject(), {0.5f, 0.0f}, {0, -18.0f}, {size.x, 34});
+    AddImage(back, "button", Color(0.08f, 0.1f, 0.13f, 0.6f), true);
+    Label(rt->sceneObject(), "Label", caption, 22.0f, Color::white, {0.5f, 0.0f}, {0, -18.0f}, {size.x, 40});
+  }
   b->onClick.AddListener(std::move(onClick));
   return b;
 }

@@ -16,6 +16,7 @@
 #include "content/MeshKit.h"
 #include "content/RaceMusic.h"
 #include "content/RacePanels.h"
+#include "content/RainEmitter.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "content/TractorVisuals.h"
@@ -185,8 +186,8 @@ void Lighting(Manager& m, SceneObject* parent) {
 SceneObject* Rains(const FieldLayout& l) {
   SceneObject* rains = SceneObject::Create("Rains");
   const Vector3 mid = (l.lo + l.hi) * 0.5f;
-  if (engine::Prefab rain = engine::Prefabs::Get("Rain"))
-    for (float dx : {-14.0f, 14.0f}) engine::Instantiate(rain, mid + Vector3(dx, 14.0f, 0), Quaternion::identity, rains);
+  // The drops fall where the player looks, wherever the camera is over the farm.
+  SceneObject::Create("Rain", rains)->AddComponent<RainEmitter>()->raining = true;
   const Vector3 size = l.hi - l.lo;
   MeshObject("WetLook", rains, BoxesMesh("Wet Sheen", {{Vector3(0, 0.005f, 0), Vector3(size.x + 30.0f, 0.01f, size.z + 30.0f)}}),
              SharedMaterial("Wet Sheen", Color(0.25f, 0.3f, 0.38f, 0.28f), true), mid, Vector3(1, 1, 1), false);
