@@ -294,12 +294,12 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
 
   // --- pause and loading ------------------------------------------------------------------------
   SceneObject* pause = Panel(canvas, "PausePanel");
-  SceneObject* pauseCard = Card(pause, "PauseCard", {0, 0}, {800, 640});
+  SceneObject* pauseCard = Card(pause, "PauseCard", {0, 0}, {800, 740});
   Label(pauseCard, "Title", "Paused", 72, kInk, {0.5f, 1.0f}, {0, -80}, {700, 90});
-  Btn(pauseCard, "ResumeBtn", "Resume", {0.5f, 0.5f}, {0, 80}, {420, 100}, kGreen, [mp] { mp->ResumeBtn(); });
-  Btn(pauseCard, "RestartBtn", "Restart", {0.5f, 0.5f}, {0, -40}, {420, 100}, kAmber, [mp] { mp->RestartBtn(); });
-  Btn(pauseCard, "PracticeModd", "Practice", {0.5f, 0.5f}, {0, -160}, {420, 100}, kSky, [mp] { mp->PracticeModd(); });
-  Btn(pauseCard, "HomeBtn", "Home", {0.5f, 0.5f}, {0, -280}, {420, 100}, Color::white, [mp] { mp->HomeBtn(); });
+  Btn(pauseCard, "ResumeBtn", "Resume", {0.5f, 0.5f}, {0, 150}, {420, 100}, kGreen, [mp] { mp->ResumeBtn(); });
+  Btn(pauseCard, "RestartBtn", "Restart", {0.5f, 0.5f}, {0, 30}, {420, 100}, kAmber, [mp] { mp->RestartBtn(); });
+  Btn(pauseCard, "PracticeModd", "Practice", {0.5f, 0.5f}, {0, -90}, {420, 100}, kSky, [mp] { mp->PracticeModd(); });
+  Btn(pauseCard, "HomeBtn", "Home", {0.5f, 0.5f}, {0, -210}, {420, 100}, Color::white, [mp] { mp->HomeBtn(); });
   m.PausePanel = Ref<SceneObject>(pause);
 
   SceneObject* loading = Panel(canvas, "LoadingPanel", Color(0.06f, 0.08f, 0.1f, 0.96f));
