@@ -3,7 +3,7 @@
 // scene of eight vehicles among 500 field-patch triggers. The last line printed is the median
 // step-cost ratio of the two single vehicles; the line before it gives the same ratio from short
 // bursts of each in turn, which a loaded machine disturbs far less. A full tractor (controller,
-// every assist) is measured against the bare wheel vehicle too.
+// every assist) is measured against the bare wheel vehicle too, both ways.
 
 #include <benchmark/benchmark.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
@@ -306,6 +306,19 @@ void PrintBurstRatio() {
               BurstRatio([&] { ours.Step(); }, [&] { theirs.Step(); }));
 }
 
+// The same for the full tractor against the bare vehicle. The tractor's scene is made last, so it is
+// the current one its components create into; the bare vehicle only steps its own physics world.
+void PrintTractorBurstRatio() {
+  OurScene bare;
+  bare.AddVehicle(0, 0);
+  OurScene full;
+  game::TractorController* car = AddTractor(full);
+  if (!car) return;
+  for (int i = 0; i < 200; ++i) bare.Step();
+  std::printf("tractor-controller/wheel-vehicle in alternating bursts: %.3f\n",
+              BurstRatio([&] { full.world->Step(kStep); }, [&] { bare.Step(); }));
+}
+
 constexpr int kRepetitions = 7;
 BENCHMARK(BM_WheelVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -337,8 +350,10 @@ int main(int argc, char** argv) {
   if (const double busy = reporter.medians["BM_EightVehiclesAnd500Triggers"]; busy > 0)
     std::printf("eight vehicles and 500 triggers: %.1f us per physics step, %.2f %% of a 16.7 ms frame\n", busy,
                 100.0 * busy / 16667.0);
-  if (const double full = reporter.medians["BM_TractorControllerStep"]; full > 0 && ours > 0)
+  if (const double full = reporter.medians["BM_TractorControllerStep"]; full > 0 && ours > 0) {
+    PrintTractorBurstRatio();
     std::printf("tractor-controller/wheel-vehicle step cost ratio: %.3f (%.1f us per step)\n", full / ours, full);
+  }
   if (ours > 0 && theirs > 0) PrintBurstRatio();
   std::printf("wheel-vehicle/raycast-vehicle step cost ratio: %.3f\n", theirs > 0 ? ours / theirs : 0.0);
   return 0;

@@ -33,47 +33,49 @@ TractorController::~TractorController() = default;
 
 // --- neighbours ----------------------------------------------------------------------------------
 
-engine::Rigidbody* TractorController::Rigid() {
-  if (!rigid_.exists()) rigid_ = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
+namespace {
+template <class T>
+bool AllAlive(const std::vector<engine::Ref<T>>& refs) {
+  for (const auto& r : refs)
+    if (!r.exists()) return false;
+  return true;
+}
+}  // namespace
+
+engine::Rigidbody* TractorController::FindRigid() {
+  rigid_ = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
   return rigid_.get();
 }
 
 const std::vector<Wheel_Colliders*>& TractorController::AllWheelColliders() {
-  bool stale = wheelRefs_.empty();
-  for (const auto& r : wheelRefs_) stale = stale || !r.exists();
-  if (stale) {
-    if (wheelRefs_.empty() && sceneObject()) {
-      for (Wheel_Colliders* w : sceneObject()->GetComponentsInChildren<Wheel_Colliders>(true))
-        wheelRefs_.emplace_back(w);
-    }
-    wheels_.clear();
-    std::vector<engine::Ref<Wheel_Colliders>> alive;
-    for (const auto& r : wheelRefs_)
-      if (r.exists()) {
-        wheels_.push_back(r.get());
-        alive.push_back(r);
-      }
-    wheelRefs_ = std::move(alive);
+  if (!wheelRefs_.empty() && AllAlive(wheelRefs_)) return wheels_;  // the usual case, several times a step
+  if (wheelRefs_.empty() && sceneObject()) {
+    for (Wheel_Colliders* w : sceneObject()->GetComponentsInChildren<Wheel_Colliders>(true)) wheelRefs_.emplace_back(w);
   }
+  wheels_.clear();
+  std::vector<engine::Ref<Wheel_Colliders>> alive;
+  for (const auto& r : wheelRefs_)
+    if (r.exists()) {
+      wheels_.push_back(r.get());
+      alive.push_back(r);
+    }
+  wheelRefs_ = std::move(alive);
   return wheels_;
 }
 
 const std::vector<VMX_Light*>& TractorController::AllLights() {
-  bool stale = lightRefs_.empty();
-  for (const auto& r : lightRefs_) stale = stale || !r.exists();
-  if (stale) {
-    if (lightRefs_.empty() && sceneObject()) {
-      for (VMX_Light* l : sceneObject()->GetComponentsInChildren<VMX_Light>(true)) lightRefs_.emplace_back(l);
-    }
-    lights_.clear();
-    std::vector<engine::Ref<VMX_Light>> alive;
-    for (const auto& r : lightRefs_)
-      if (r.exists()) {
-        lights_.push_back(r.get());
-        alive.push_back(r);
-      }
-    lightRefs_ = std::move(alive);
+  if (!lightRefs_.empty() && AllAlive(lightRefs_)) return lights_;
+  if (lightRefs_.empty() && sceneObject()) {
+    for (VMX_Light* l : sceneObject()->GetComponentsInChildren<VMX_Light>(true)) lightRefs_.emplace_back(l);
   }
+  lights_.clear();
+  std::vector<engine::Ref<VMX_Light>> alive;
+  for (const auto& r : lightRefs_)
+    if (r.exists()) {
+      lights_.push_back(r.get());
+      alive.push_back(r);
+    }
+  lightRefs_ = std::move(alive);
   return lights_;
 }
 

@@ -109,7 +109,7 @@ class TractorController : public VMX_Core {
   engine::Quaternion orgSteeringWheelRot = engine::Quaternion::identity;  ///< state: wheel model's rest rotation
 
   // --- body -----------------------------------------------------------------------------------
-  engine::Rigidbody* Rigid();
+  engine::Rigidbody* Rigid() { return rigid_.exists() ? rigid_.get() : FindRigid(); }  // cached
   engine::Ref<engine::SceneObject> COM;              ///< centre-of-mass marker, a child of the vehicle
   COMAssisterTypes COMAssister = COMAssisterTypes::Off;  ///< centre-of-mass shift with yaw rate
   float antiRollFrontHorizontal = 1000.0f;           ///< front anti-roll stiffness (N per unit travel), 0..100000
@@ -407,6 +407,7 @@ class TractorController : public VMX_Core {
   void Unsubscribe();
   void FillSparkPool(std::vector<engine::Ref<engine::ParticleSystem>>& pool, const engine::Prefab& prefab);
   float ForwardVelocity();
+  engine::Rigidbody* FindRigid();
   // Small sound-player helpers that tolerate a missing player.
   static bool IsPlaying(engine::AudioSource* source);
   static void PlayIfIdle(engine::AudioSource* source);
@@ -414,6 +415,10 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
+  // The steer helper's marker rotation, remade only when the front wheel's angle changes.
+  bool steerMarkValid_ = false;
+  float steerMarkAngle_ = 0.0f;
+  engine::Quaternion steerMarkRotation_ = engine::Quaternion::identity;
   std::vector<engine::Ref<Wheel_Colliders>> wheelRefs_;
   std::vector<Wheel_Colliders*> wheels_;
   std::vector<engine::Ref<VMX_Light>> lightRefs_;

@@ -23,6 +23,29 @@ engine::AnimationCurve TractorController::DefaultSteerAngleCurve() {
                                  engine::Keyframe(120.0f, 10.0f, -0.115f, -0.1f), engine::Keyframe(200.0f, 7.0f, 0.0f, 0.0f)});
 }
 
+namespace {
+
+// The yaw of eulerAngles() alone (same terms, same double maths, same wrap into [0, 360)), without
+// the pitch and roll the steer helper never reads.
+float HeadingDegrees(const Quaternion& q) {
+  double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
+  const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
+  if (n < 1e-30) return 0.0f;
+  qx /= n; qy /= n; qz /= n; qw /= n;
+  const double m10 = 2.0 * (qx * qy + qw * qz);
+  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  const double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+  const double yaw = cosPitch > 1e-6 ? std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy))
+                                     : std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
+  constexpr double kRad2Deg = 57.295779513082320876798;
+  double d = yaw * kRad2Deg;  // within -180..180, where the fmod by 360 of the general wrap is exact
+  if (d < 0.0) d += 360.0;
+  const float f = static_cast<float>(d);
+  return f >= 360.0f ? 0.0f : f;
+}
+
+}  // namespace
+
 float TractorController::COMAssisterFactor(COMAssisterTypes type) {
   switch (type) {
     case COMAssisterTypes::Slight: return 1.0f / 10.0f;
@@ -70,12 +93,14 @@ void TractorController::AntiRollBars() {
   struct Corner {
     Wheel_Colliders* wheel;
     engine::WheelCollider* collider;
+    bool active = false;  // the wheel component runs: a bar with an idle end does nothing
     bool grounded = false;
     float travel = 1.0f;
     Vector3 up{}, position{};  // where the bar pushes, and along what
   };
   auto measure = [](Wheel_Colliders* w) {
     Corner c{w, w->WheelCollider()};
+    c.active = w->isActiveAndEnabled();
     engine::WheelHit hit;
     if (c.collider && c.collider->GetGroundHit(hit)) {
       c.grounded = true;
@@ -100,7 +125,7 @@ void TractorController::AntiRollBars() {
     rb->AddTorque(Vector3::Cross(c.position - com, f));
   };
   auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
-    if (!a.wheel->isActiveAndEnabled() || !b.wheel->isActiveAndEnabled()) return;
+    if (!a.active || !b.active) return;
     const float f = (a.travel - b.travel) * stiffness;
     push(a, -f);
     push(b, f);
@@ -147,7 +172,13 @@ void TractorController::SteerHelper(float dt) {
                        Quaternion::AngleAxis(Mathf::Clamp(velocityAngle / 3.0f, -45.0f, 45.0f), Vector3::up), dt * 20.0f));
   const float frontSteer =
       FrontLeftWheelCollider && FrontLeftWheelCollider->WheelCollider() ? FrontLeftWheelCollider->WheelCollider()->steerAngle : 0.0f;
-  steeringDirection->setLocalRotation(Quaternion::AngleAxis(frontSteer, Vector3::up));
+  // The wheels hold their angle over long stretches: turn it into a rotation only when it moves.
+  if (!steerMarkValid_ || !(frontSteer == steerMarkAngle_)) {
+    steerMarkAngle_ = frontSteer;
+    steerMarkRotation_ = Quaternion::AngleAxis(frontSteer, Vector3::up);
+    steerMarkValid_ = true;
+  }
+  steeringDirection->setLocalRotation(steerMarkRotation_);
 
   const Quaternion s = steeringDirection->localRotation();
   const Quaternion u = velocityDirection->localRotation();
@@ -157,7 +188,7 @@ void TractorController::SteerHelper(float dt) {
                         engine::ForceMode::VelocityChange);
 
   // Let the velocity follow the turn, but not across a heading wrap or a sudden spin.
-  const float heading = self->eulerAngles().y;
+  const float heading = HeadingDegrees(self->rotation());
   if (Mathf::Abs(oldRotation - heading) < 10.0f) {
     const Quaternion turn = Quaternion::AngleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5f, Vector3::up);
     rb->setVelocity(turn * rb->velocity());

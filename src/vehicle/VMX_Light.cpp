@@ -12,13 +12,13 @@ namespace game {
 
 using engine::Mathf;
 
-TractorController* VMX_Light::CarController() {
-  if (!carController_.exists()) carController_ = GetComponentInParent<TractorController>();
+TractorController* VMX_Light::FindCarController() {
+  carController_ = GetComponentInParent<TractorController>();
   return carController_.get();
 }
 
-engine::Light* VMX_Light::LightSource() {
-  if (!light_.exists()) light_ = GetComponent<engine::Light>();
+engine::Light* VMX_Light::FindLightSource() {
+  light_ = GetComponent<engine::Light>();
   return light_.get();
 }
 

@@ -41,8 +41,9 @@ class VMX_Light : public engine::Component {
   bool broken = false;          ///< set by the damage model; a broken lamp stays dark
   float defaultIntensity = 1.0f;  ///< the light's authored intensity, read on start, >= 0
 
-  TractorController* CarController();
-  engine::Light* LightSource();  // the light on this object (null when there is none)
+  // Both cached; the cached case stays inline (asked every frame by every lamp).
+  TractorController* CarController() { return carController_.exists() ? carController_.get() : FindCarController(); }
+  engine::Light* LightSource() { return light_.exists() ? light_.get() : FindLightSource(); }  // null without a light
   // The light source's colour (white when there is no light).
   engine::Color color();
   void setColor(const engine::Color& c);
@@ -65,6 +66,8 @@ class VMX_Light : public engine::Component {
   void Update() override;
 
  private:
+  TractorController* FindCarController();
+  engine::Light* FindLightSource();
   engine::Ref<TractorController> carController_;
   engine::Ref<engine::Light> light_;
   float targetShare_ = 0.0f;

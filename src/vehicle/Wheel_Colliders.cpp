@@ -80,19 +80,18 @@ Wheel_Colliders::~Wheel_Colliders() = default;
 
 // --- neighbours ---------------------------------------------------------------------------------
 
-TractorController* Wheel_Colliders::CarController() {
-  if (!carController_.exists()) carController_ = GetComponentInParent<TractorController>();
+TractorController* Wheel_Colliders::FindCarController() {
+  carController_ = GetComponentInParent<TractorController>();
   return carController_.get();
 }
 
-engine::WheelCollider* Wheel_Colliders::WheelCollider() {
-  if (!wheelCollider_.exists()) wheelCollider_ = GetComponent<engine::WheelCollider>();
+engine::WheelCollider* Wheel_Colliders::FindWheelCollider() {
+  wheelCollider_ = GetComponent<engine::WheelCollider>();
   return wheelCollider_.get();
 }
 
-engine::Rigidbody* Wheel_Colliders::Rigid() {
-  if (!rigid_.exists())
-    if (TractorController* c = CarController()) rigid_ = c->Rigid();
+engine::Rigidbody* Wheel_Colliders::FindRigid() {
+  if (TractorController* c = CarController()) rigid_ = c->Rigid();
   return rigid_.get();
 }
 
@@ -118,7 +117,15 @@ bool Wheel_Colliders::RightOfCentre() const {
   auto* self = const_cast<Wheel_Colliders*>(this);
   TractorController* c = self->CarController();
   if (!c || c->sceneObject() == sceneObject()) return sceneObject()->localPosition().x >= 0.0f;
-  return c->sceneObject()->InverseTransformPoint(sceneObject()->position()).x >= 0.0f;
+  // Walked up the local poses to the vehicle: no world pose is needed, and the side stays put while
+  // the vehicle moves (a round trip through world space could flip a wheel sitting on the centre line).
+  const engine::SceneObject* vehicle = c->sceneObject();
+  Vector3 p = sceneObject()->localPosition();
+  for (const engine::SceneObject* o = sceneObject()->parent(); o; o = o->parent()) {
+    if (o == vehicle) return p.x >= 0.0f;
+    p = o->localPosition() + o->localRotation() * Vector3::Scale(o->localScale(), p);
+  }
+  return vehicle->InverseTransformPoint(sceneObject()->position()).x >= 0.0f;
 }
 
 // --- pure rules ---------------------------------------------------------------------------------
@@ -369,6 +376,7 @@ void Wheel_Colliders::AlignWheel() {
   model->setPosition(wheelPosition);
   model->setRotation(sceneObject()->rotation() * Quaternion::Euler(RotationValue, wc->steerAngle, 0.0f));
 
+  if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();
   if (camber != 0.0f) model->RotateAround(model->position(), sceneObject()->forward(), left ? -camber : camber);
   if (caster != 0.0f) model->RotateAround(model->position(), sceneObject()->right(), left ? -caster : caster);
@@ -425,9 +433,15 @@ void Wheel_Colliders::DetectGround() {
     return;
   }
   const std::vector<IndexedTerrain>* terrains = nullptr;
-  if (isGrounded && wheelHit.collider && wheelHit.collider->material &&
-      materials->IndexOf(wheelHit.collider->material.get()) < 0)
-    terrains = GroundIndex::Terrains();  // only asked when the collider material is not listed
+  if (isGrounded && wheelHit.collider && wheelHit.collider->material) {
+    // A listed collider material is the answer the full search would give: its first entry.
+    const int listed = materials->IndexOf(wheelHit.collider->material.get());
+    if (listed >= 0 && wheelHit.point != Vector3::zero) {
+      groundIndex = listed;
+      return;
+    }
+    if (listed < 0) terrains = GroundIndex::Terrains();  // only asked when the collider material is not listed
+  }
   groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
 }
 
@@ -520,11 +534,18 @@ void Wheel_Colliders::UpdateParticles() {
   if (!ground) return;
   const bool skidding = totalSlip > ground->slip;
   const bool placed = isGrounded && wheelHit.point != Vector3::zero;
+  Vector3 at;  // the same spot for every system, found on first use
+  bool found = false;
   for (std::size_t i = 0; i < allWheelParticles.size(); ++i) {
     engine::ParticleSystem* ps = allWheelParticles[i].get();
     if (!ps) continue;
     SetEmission(ps, skidding && static_cast<int>(i) == groundIndex);
-    if (placed) ps->sceneObject()->setPosition(wheelHit.point + sceneObject()->up() * 0.05f);
+    if (!placed) continue;
+    if (!found) {
+      at = wheelHit.point + sceneObject()->up() * 0.05f;
+      found = true;
+    }
+    ps->sceneObject()->setPosition(at);
   }
 }
 
@@ -694,7 +715,11 @@ void Wheel_Colliders::ApplyBrakeTorque(float torque) {
 }
 
 void Wheel_Colliders::ApplySteering(float steerInput, float angle) {
-  if (engine::WheelCollider* wc = WheelCollider()) wc->steerAngle = SteerAngle(steerInput, angle, RightOfCentre(), toe);
+  engine::WheelCollider* wc = WheelCollider();
+  if (!wc) return;
+  // A wheel held straight with no toe points ahead on either side: no need to ask which side it is.
+  const bool straight = steerInput == 0.0f && toe == 0.0f;
+  wc->steerAngle = straight ? SteerAngle(0.0f, angle, true, 0.0f) : SteerAngle(steerInput, angle, RightOfCentre(), toe);
 }
 
 bool Wheel_Colliders::CheckOvertorque() {

@@ -42,9 +42,10 @@ class Wheel_Colliders : public VMX_Core {
   ~Wheel_Colliders() override;
 
   // --- cached neighbours (found on first use) --------------------------------------------------
-  TractorController* CarController();
-  engine::WheelCollider* WheelCollider();
-  engine::Rigidbody* Rigid();
+  // Cached neighbours, asked many times a step: the cached case stays inline.
+  TractorController* CarController() { return carController_.exists() ? carController_.get() : FindCarController(); }
+  engine::WheelCollider* WheelCollider() { return wheelCollider_.exists() ? wheelCollider_.get() : FindWheelCollider(); }
+  engine::Rigidbody* Rigid() { return rigid_.exists() ? rigid_.get() : FindRigid(); }
 
   // --- tuning (editor-set; the controller sets the roles from its drive layout) ------------------
   engine::Ref<engine::SceneObject> wheelModel;  ///< the visible wheel; replaced on start by its pivot
@@ -180,6 +181,9 @@ class Wheel_Colliders : public VMX_Core {
   void PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
                    float volume);
   bool RightOfCentre() const;
+  TractorController* FindCarController();
+  engine::WheelCollider* FindWheelCollider();
+  engine::Rigidbody* FindRigid();
 
   engine::Ref<TractorController> carController_;
   engine::Ref<engine::WheelCollider> wheelCollider_;

@@ -293,61 +293,66 @@ bool SphereVisible(const Plane planes[6], const Vector3& c, float r) {
   return true;
 }
 
-// A light-space box around the part of the view that shows shadows: the bounding sphere of the
-// view frustum up to shadowDistance, its centre snapped to whole shadow-map texels so shadows do
-// not shimmer as the camera moves.
+// A light-space box around the part of the view that shows shadows: the view frustum cut at the
+// shadow distance, bounded in the sun's space, so the map's texels go only where the camera looks
+// (a low camera looking along the ground gets a long thin box, not the sphere around it). The box
+// grows in whole metres and its corner sits on whole shadow-map texels, so the texel size holds
+// while the camera turns a little and shadows do not shimmer as it moves.
 struct ShadowBox {
   Matrix4x4 viewProj;
-  Vector3 center;
+  Vector3 center;  // world; the middle of the box
   Quaternion lightRot;
-  float radius = 0, texelWorld = 0, depth = 0;
+  float halfX = 0, halfY = 0, halfZ = 0;  // light space, metres (z towards the sun's travel)
+  float texelWorld = 0, depth = 0;
 };
 
 ShadowBox FitShadowBox(const ViewInfo& view, const Vector3& lightDir, float shadowDistance, int mapSize) {
   ShadowBox box;
-  Vector3 center;
-  float radius;
-  const Vector3 fwd = view.rotation * Vector3::forward;
+  const Vector3 fwd = view.rotation * Vector3::forward, right = view.rotation * Vector3::right,
+                up = view.rotation * Vector3::up;
+  const float n = view.nearClip, f = std::max(n + 0.1f, std::min(view.farClip, shadowDistance));
+  float hyN, hyF;  // half heights of the near and far cut
   if (view.orthographic) {
-    const float hy = view.orthographicSize, hx = hy * view.aspect;
-    const float depth = std::min(view.farClip, shadowDistance);
-    center = view.position + fwd * (view.nearClip + depth) * 0.5f;
-    radius = std::sqrt(hx * hx + hy * hy + depth * depth * 0.25f);
+    hyN = hyF = view.orthographicSize;
   } else {
-    const float n = view.nearClip, f = std::max(n + 0.1f, std::min(view.farClip, shadowDistance));
     const float t = std::tan(Mathf::Clamp(view.fieldOfView, 1.0f, 170.0f) * 0.5f * Mathf::Deg2Rad);
-    const float k2 = t * t * (1.0f + view.aspect * view.aspect);  // squared half-diagonal per metre
-    // The sphere through the near and far corner rings with its centre on the view axis.
-    float z = 0.5f * (f + n) * (1.0f + k2);
-    z = std::min(z, f);
-    center = view.position + fwd * z;
-    const float dn = std::sqrt((z - n) * (z - n) + n * n * k2), df = std::sqrt((f - z) * (f - z) + f * f * k2);
-    radius = std::max(dn, df);
+    hyN = n * t;
+    hyF = f * t;
   }
-  radius = std::ceil(radius);  // whole metres keep the texel size steady while zooming a little
   const Quaternion rot =
       Quaternion::LookRotation(lightDir, std::fabs(lightDir.y) > 0.99f ? Vector3::forward : Vector3::up);
-  const float texel = 2.0f * radius / static_cast<float>(mapSize);
-  Vector3 ls = Quaternion::Inverse(rot) * center;
-  ls.x = std::floor(ls.x / texel) * texel;
-  ls.y = std::floor(ls.y / texel) * texel;
-  center = rot * ls;
+  const Quaternion toLight = Quaternion::Inverse(rot);
+  Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (int i = 0; i < 8; ++i) {
+    const float d = (i & 4) ? f : n, hy = (i & 4) ? hyF : hyN, hx = hy * view.aspect;
+    const Vector3 corner = view.position + fwd * d + right * ((i & 1) ? hx : -hx) + up * ((i & 2) ? hy : -hy);
+    const Vector3 ls = toLight * corner;
+    lo = {std::min(lo.x, ls.x), std::min(lo.y, ls.y), std::min(lo.z, ls.z)};
+    hi = {std::max(hi.x, ls.x), std::max(hi.y, ls.y), std::max(hi.z, ls.z)};
+  }
+  // Whole metres, one spare: the snapped corner moves by up to a texel and the filter reads one more.
+  const float sizeX = std::ceil(hi.x - lo.x) + 1.0f, sizeY = std::ceil(hi.y - lo.y) + 1.0f;
+  const float texelX = sizeX / static_cast<float>(mapSize), texelY = sizeY / static_cast<float>(mapSize);
+  const float x0 = std::floor(lo.x / texelX) * texelX, y0 = std::floor(lo.y / texelY) * texelY;
+  box.halfX = 0.5f * sizeX;
+  box.halfY = 0.5f * sizeY;
+  box.halfZ = 0.5f * (hi.z - lo.z);
+  const Vector3 mid{x0 + box.halfX, y0 + box.halfY, 0.5f * (lo.z + hi.z)};
   // Casters up to this far towards the sun still throw into the box.
-  const float back = radius + 150.0f;
-  const Vector3 eye = center - lightDir * back;
-  box.viewProj =
-      Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.0f, back + radius) * Matrix4x4::WorldToCamera(eye, rot);
-  box.center = center;
+  const float back = box.halfZ + 150.0f;
+  const Vector3 eye = rot * Vector3(mid.x, mid.y, mid.z - back);
+  box.viewProj = Matrix4x4::Ortho(-box.halfX, box.halfX, -box.halfY, box.halfY, 0.0f, back + box.halfZ) *
+                 Matrix4x4::WorldToCamera(eye, rot);
+  box.center = rot * mid;
   box.lightRot = rot;
-  box.radius = radius;
-  box.texelWorld = texel;
-  box.depth = back + radius;
+  box.texelWorld = std::max(texelX, texelY);
+  box.depth = back + box.halfZ;
   return box;
 }
 
 bool InShadowBox(const ShadowBox& box, const Vector3& c, float r) {
   const Vector3 ls = Quaternion::Inverse(box.lightRot) * (c - box.center);
-  return std::fabs(ls.x) <= box.radius + r && std::fabs(ls.y) <= box.radius + r && ls.z <= box.radius + r;
+  return std::fabs(ls.x) <= box.halfX + r && std::fabs(ls.y) <= box.halfY + r && ls.z <= box.halfZ + r;
 }
 
 Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
@@ -623,6 +628,17 @@ void SceneRenderer::Render() {
   if (!world) return;
   const PhysicsWorld* physics = PhysicsWorld::current();
   Draw(*world, physics ? physics->interpolationAlpha() : 1.0f);
+}
+
+void SceneRenderer::Prewarm() {
+  const World* world = World::current();
+  if (!world) return;
+  FrameBegin();
+  Draw(*world, 1.0f);
+  glFinish();
+  // The warm-up is no frame: the frame budget starts with the next draw.
+  impl_->lastDraw = {};
+  stats_ = RenderStats{};
 }
 
 void SceneRenderer::Draw(const World& world, float interpolationAlpha) {

@@ -71,10 +71,16 @@ struct UiOverlay::Impl {
     const std::uint8_t* pixels = atlas.pixels().data();
     std::size_t bytes = 0;
     if (step.kind == AtlasUploadPlan::Kind::Full || texW != atlas.width() || texH != atlas.height()) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-      texW = atlas.width();
-      texH = atlas.height();
-      bytes = static_cast<std::size_t>(texW) * texH * 4;
+      // Storage for the whole atlas, pixels only for the rows that hold something: a fresh atlas is
+      // mostly empty, and its empty rows are never sampled before a later sub-upload fills them.
+      const int rows = std::clamp(atlas.usedHeight(), 0, atlas.height());
+      if (texW != atlas.width() || texH != atlas.height()) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        texW = atlas.width();
+        texH = atlas.height();
+      }
+      if (rows > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texW, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+      bytes = static_cast<std::size_t>(texW) * rows * 4;
     } else {
       // Rows are the atlas's own (row 0 on top = texture row 0, v counts down), so no flip.
       const AtlasDirtyRect& r = step.rect;
@@ -143,6 +149,13 @@ void UiOverlay::SetTargetSize(int width, int height) {
 
 void UiOverlay::Render() {
   if (enabled_) Draw();
+}
+
+void UiOverlay::Prewarm() {
+  if (!enabled_) return;
+  Draw();
+  glFinish();
+  stats_ = UiOverlayStats{};
 }
 
 void UiOverlay::Draw() {

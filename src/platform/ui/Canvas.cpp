@@ -66,12 +66,17 @@ RectTransform* Canvas::rectTransform() const { return GetComponent<RectTransform
 
 std::vector<Canvas*> Canvas::ActiveRootCanvases() {
   std::vector<Canvas*> out;
+  ActiveRootCanvases(out);
+  return out;
+}
+
+void Canvas::ActiveRootCanvases(std::vector<Canvas*>& out) {
+  out.clear();
   for (Canvas* c : Enabled())
     if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
   std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder : a->serial_ < b->serial_;
   });
-  return out;
 }
 
 }  // namespace engine

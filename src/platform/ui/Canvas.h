@@ -40,6 +40,9 @@ class Canvas : public Component {
   // Active and enabled root canvases in draw order (lowest sortingOrder first; ties in creation
   // order). Canvases keep a list of themselves, so this never walks the 3D scene.
   static std::vector<Canvas*> ActiveRootCanvases();
+  // The same list written into `out` (cleared first), so a caller that keeps its vector between
+  // frames makes no allocation.
+  static void ActiveRootCanvases(std::vector<Canvas*>& out);
 
  private:
   std::uint64_t serial_;

@@ -86,6 +86,11 @@ struct Cp {
   float advance = 0;  // font units
 };
 
+// A laid-out line as code points [a, b).
+struct LineRange {
+  std::size_t a, b;
+};
+
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
 }  // namespace
@@ -94,6 +99,10 @@ struct Font::Impl {
   FT_Library library = nullptr;
   FaceData faces[2];
   std::uint64_t atlasGeneration = 0;
+  // Working storage kept between calls, so laying out and measuring text allocates nothing once
+  // these have grown to the longest text.
+  std::vector<Cp> cps;
+  std::vector<LineRange> lines;
 
   FaceData& face(FontStyle style) {
     FaceData& f = faces[style == FontStyle::Bold ? 1 : 0];
@@ -266,7 +275,7 @@ float Font::Ascent(float fontSize) const {
 
 float Font::PreferredWidth(std::string_view text, float fontSize, FontStyle style) {
   FaceData& f = impl_->face(style);
-  std::vector<Cp> cps;
+  std::vector<Cp>& cps = impl_->cps;
   impl_->Decode(f, text, cps);
   float widest = 0;
   std::size_t start = 0;
@@ -284,27 +293,33 @@ float Font::PrefixWidth(std::string_view text, std::size_t byteIndex, float font
   std::string_view prefix = text.substr(0, byteIndex);
   if (const std::size_t nl = prefix.rfind('\n'); nl != std::string_view::npos) prefix = prefix.substr(nl + 1);
   FaceData& f = impl_->face(style);
-  std::vector<Cp> cps;
+  std::vector<Cp>& cps = impl_->cps;
   impl_->Decode(f, prefix, cps);
   return impl_->Measure(f, cps, 0, cps.size()) / f.unitsPerEm * fontSize;
 }
 
 TextLayout Font::Layout(const TextSettings& s) {
   TextLayout out;
-  if (s.text.empty() || !(s.fontSize > 0.0f) || !std::isfinite(s.fontSize)) return out;
+  Layout(s, out);
+  return out;
+}
+
+void Font::Layout(const TextSettings& s, TextLayout& out) {
+  out.quads.clear();
+  out.lines.clear();
+  out.lineCount = 0;
+  out.preferredWidth = out.preferredHeight = out.width = 0;
+  if (s.text.empty() || !(s.fontSize > 0.0f) || !std::isfinite(s.fontSize)) return;
   FaceData& f = impl_->face(s.style);
-  std::vector<Cp> cps;
+  std::vector<Cp>& cps = impl_->cps;
   impl_->Decode(f, s.text, cps);
 
   const float scale = s.fontSize / f.unitsPerEm;  // canvas units per font unit
   const bool wrapping = s.wrap && !s.overflowHorizontal && s.rectWidth > 0.0f;
   const float limit = s.rectWidth / scale + 0.01f;  // in font units, with a hair for rounding
 
-  // Lines as ranges of code points [a, b).
-  struct Range {
-    std::size_t a, b;
-  };
-  std::vector<Range> lines;
+  std::vector<LineRange>& lines = impl_->lines;
+  lines.clear();
   std::size_t start = 0;
   for (std::size_t k = 0; k <= cps.size(); ++k) {
     if (k < cps.size() && cps[k].c != U'\n') continue;
@@ -390,7 +405,7 @@ TextLayout Font::Layout(const TextSettings& s) {
 
   out.lines.reserve(lines.size());
   for (std::size_t li = 0; li < lines.size(); ++li) {
-    const Range& r = lines[li];
+    const LineRange& r = lines[li];
     const float width = impl_->Measure(f, cps, r.a, r.b) * scale;
     out.width = std::max(out.width, width);
     float x = 0;
@@ -425,7 +440,6 @@ TextLayout Font::Layout(const TextSettings& s) {
       pen += cp.advance * scale;
     }
   }
-  return out;
 }
 
 }  // namespace engine

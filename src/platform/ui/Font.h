@@ -70,6 +70,9 @@ class Font {
   Font& operator=(const Font&) = delete;
 
   TextLayout Layout(const TextSettings& settings);  // wraps at rectWidth when wrap
+  // The same into `out`, reusing its vectors' storage (a label whose text changes every frame
+  // allocates nothing once they have grown).
+  void Layout(const TextSettings& settings, TextLayout& out);
   // Width of a single line of text ("\n" starts a new line; the widest counts), canvas units.
   float PreferredWidth(std::string_view text, float fontSize, FontStyle style = FontStyle::Normal);
   // Advance from the start of `text` to its byte `byteIndex` on one line (for carets).

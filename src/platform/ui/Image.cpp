@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/RectTransform.h"
@@ -43,22 +44,26 @@ void AddRadial(UiMeshBuilder& b, const Box& box, Vector2 pivot, float startDeg, 
     return Vector2(d.x * t, d.y * t);
   };
   // Fan: the start edge point, the box corners strictly inside the sweep, the end edge point.
-  std::vector<std::pair<float, Vector2>> pts;
-  pts.push_back({0.0f, boundary(startDeg)});
+  // At most six points, so they live on the stack.
+  std::pair<float, Vector2> pts[6];
+  std::size_t count = 0;
+  pts[count++] = {0.0f, boundary(startDeg)};
   const Vector2 corners[4] = {{bx0, by0}, {bx1, by0}, {bx1, by1}, {bx0, by1}};
   for (const Vector2& c : corners) {
     if (c.sqrMagnitude() < 1e-8f) continue;
     const float deg = std::atan2(c.y, c.x) * Mathf::Rad2Deg;
     float off = Mathf::Repeat(sign * (deg - startDeg), 360.0f);
-    if (off > 1e-3f && off < sweepDeg - 1e-3f) pts.push_back({off, c});
+    if (off > 1e-3f && off < sweepDeg - 1e-3f) pts[count++] = {off, c};
   }
-  pts.push_back({sweepDeg, boundary(startDeg + sign * sweepDeg)});
-  std::sort(pts.begin() + 1, pts.end() - 1, [](const auto& a, const auto& c) { return a.first < c.first; });
+  pts[count++] = {sweepDeg, boundary(startDeg + sign * sweepDeg)};
+  // The corners between the two edge points, by angle (insertion sort: at most four).
+  for (std::size_t i = 2; i + 1 < count; ++i)
+    for (std::size_t j = i; j > 1 && pts[j].first < pts[j - 1].first; --j) std::swap(pts[j], pts[j - 1]);
 
   auto toN = [&](Vector2 q) { return Vector2(pivot.x + q.x * sx, pivot.y + q.y * sy); };
   const std::uint32_t centre = b.AddVertex(box.Pos(pivot), box.U(pivot.x), box.V(pivot.y));
   std::uint32_t prev = 0;
-  for (std::size_t i = 0; i < pts.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const Vector2 n = toN(pts[i].second);
     const std::uint32_t v = b.AddVertex(box.Pos(n), box.U(n.x), box.V(n.y));
     if (i > 0) b.AddTriangle(centre, prev, v);

@@ -1,5 +1,7 @@
 #include "platform/ui/Text.h"
 
+#include <utility>
+
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiAtlas.h"
 
@@ -18,7 +20,13 @@ Text::Text() = default;
 
 TextSettings Text::CurrentSettings(float rasterScale) const {
   TextSettings s;
-  s.text = text;
+  FillSettings(rasterScale, s);
+  return s;
+}
+
+void Text::FillSettings(float rasterScale, TextSettings& s) const {
+  s.text.assign(text);  // reuses the string's storage
+  s.rectWidth = s.rectHeight = 0;
   s.fontSize = fontSize;
   s.style = fontStyle;
   s.alignment = alignment;
@@ -32,15 +40,14 @@ TextSettings Text::CurrentSettings(float rasterScale) const {
     s.rectHeight = Mathf::Max(size.y, 0.0f);
   }
   s.rasterScale = rasterScale > 0.0f ? rasterScale : 1.0f;
-  return s;
 }
 
 void Text::EnsureLayout(float rasterScale) {
-  TextSettings s = CurrentSettings(rasterScale);
+  FillSettings(rasterScale, probe_);
   const std::uint64_t gen = UiAtlas::Shared().generation();
-  if (valid_ && gen == atlasGeneration_ && Same(s, cachedSettings_)) return;
-  layout_ = Font::Default().Layout(s);
-  cachedSettings_ = std::move(s);
+  if (valid_ && gen == atlasGeneration_ && Same(probe_, cachedSettings_)) return;
+  Font::Default().Layout(probe_, layout_);
+  std::swap(cachedSettings_, probe_);
   atlasGeneration_ = gen;
   valid_ = true;
 }

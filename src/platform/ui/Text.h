@@ -46,7 +46,9 @@ class Text : public Graphic {
 
  private:
   void EnsureLayout(float rasterScale);
+  void FillSettings(float rasterScale, TextSettings& s) const;
   TextSettings cachedSettings_;
+  TextSettings probe_;  // this frame's settings, compared with the cached ones; keeps its string's storage
   TextLayout layout_;
   float unwrappedWidth_ = 0.0f;
   bool valid_ = false;

@@ -48,6 +48,12 @@ class UiAtlas {
   std::uint64_t revision() const { return revision_; }                 // bumps whenever pixels change
 
   AtlasDirtyRect dirtyRect() const { return dirty_; }
+  // Rows from the top that hold any block; the rows below are still empty.
+  int usedHeight() const {
+    int h = 0;
+    for (const SkylineNode& n : skyline_) h = n.y > h ? n.y : h;
+    return h;
+  }
   void ClearDirty() { dirty_ = {}; }
 
   // A small opaque white block for plain coloured quads; its u/v lie inside the block so linear

@@ -53,7 +53,8 @@ UiDrawList& UiRenderer::Build(int screenW, int screenH) {
   list_.Clear();
   stats_ = {};
   Builder b{UiMeshBuilder(list_), stats_};
-  for (Canvas* c : Canvas::ActiveRootCanvases()) {
+  Canvas::ActiveRootCanvases(roots_);
+  for (Canvas* c : roots_) {
     ++stats_.canvases;
     b.Visit(c->sceneObject(), 1.0f);
   }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/ui/UiDrawList.h"
 
 namespace engine {
+
+class Canvas;
 
 // Builds the frame's UI geometry: every active root canvas in sort order, every active enabled
 // graphic depth-first (later children on top), colours multiplied by canvas-group alpha, all from
@@ -26,6 +29,7 @@ class UiRenderer {
  private:
   UiDrawList list_;
   Stats stats_;
+  std::vector<Canvas*> roots_;  // kept between frames: a steady frame allocates nothing
 };
 
 }  // namespace engine
