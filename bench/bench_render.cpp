@@ -115,18 +115,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_render: scene %d does not load\n", sceneIndex);
     return 1;
   }
-  const auto sceneLoaded = Clock::now();
-  // As `furrow play` does: one unshown draw at load builds the driver's shader states and uploads.
-  renderer.Prewarm();
-  ui.Prewarm();
   const auto loaded = Clock::now();
   long ignore = 0, ignoreUi = 0;
   frame(ignore, ignoreUi);
   const auto firstFrame = Clock::now();
   std::printf("scene %s at %dx%d on %s; picked level %d (%s)\n", sceneName.c_str(), w, h,
               renderer.glRenderer().c_str(), picked, engine::Application::qualityLevelName(picked));
-  std::printf("first frame: %.1f ms after the load began (load %.1f ms of which warm-up draw %.1f ms, first frame %.1f ms; budget 150 ms)\n",
-              Ms(firstFrame - loadStart), Ms(loaded - loadStart), Ms(loaded - sceneLoaded), Ms(firstFrame - loaded));
+  std::printf("first frame: %.1f ms after the load began (load %.1f ms, first frame %.1f ms; budget 150 ms)\n",
+              Ms(firstFrame - loadStart), Ms(loaded - loadStart), Ms(firstFrame - loaded));
 
   std::printf("%-10s %6s %8s %7s %8s %6s %7s %12s %9s\n", "level", "fps", "frame", "budget", "drawing", "scale",
               "shadow", "scene alloc", "ui alloc");

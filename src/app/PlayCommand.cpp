@@ -259,11 +259,6 @@ int RunPlay(const PlayOptions& o) {
     backend.PumpEvents();  // the window's real size and the first device states, before the scene builds
     if (!host.LoadScene(sceneIndex)) {
       failure = "scene " + std::to_string(sceneIndex) + " does not exist";
-    } else {
-      // One unshown draw while loading: the driver builds its shader states, meshes and the UI atlas
-      // go up, and the first frame shown does not stall on them.
-      renderer.Prewarm();
-      ui.Prewarm();
     }
 
     const auto start = Clock::now();

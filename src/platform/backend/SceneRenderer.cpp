@@ -630,17 +630,6 @@ void SceneRenderer::Render() {
   Draw(*world, physics ? physics->interpolationAlpha() : 1.0f);
 }
 
-void SceneRenderer::Prewarm() {
-  const World* world = World::current();
-  if (!world) return;
-  FrameBegin();
-  Draw(*world, 1.0f);
-  glFinish();
-  // The warm-up is no frame: the frame budget starts with the next draw.
-  impl_->lastDraw = {};
-  stats_ = RenderStats{};
-}
-
 void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();

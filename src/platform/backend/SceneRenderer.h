@@ -56,11 +56,6 @@ class SceneRenderer : public EngineSystem {
 
   // Collects and draws the current world now (Render() calls this; tests and tools may too).
   void Draw(const World& world, float interpolationAlpha);
-  // Draws the current world once and waits for it, without counting it as a frame: call after a
-  // scene load, so the driver builds the shader variants and states the scene needs and the meshes
-  // and textures go up while loading instead of in the first frame the player sees.
-  void Prewarm();
-
   const RenderStats& stats() const { return stats_; }
   const RenderQueue& queue() const;
 

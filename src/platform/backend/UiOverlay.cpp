@@ -151,13 +151,6 @@ void UiOverlay::Render() {
   if (enabled_) Draw();
 }
 
-void UiOverlay::Prewarm() {
-  if (!enabled_) return;
-  Draw();
-  glFinish();
-  stats_ = UiOverlayStats{};
-}
-
 void UiOverlay::Draw() {
   using Clock = std::chrono::steady_clock;
   Impl& I = *impl_;

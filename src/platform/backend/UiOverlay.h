@@ -47,9 +47,6 @@ class UiOverlay : public EngineSystem {
   void Render() override;
   // Builds and draws the UI now (Render() calls this).
   void Draw();
-  // Builds and draws the UI once and waits for it, after a scene load: the atlas goes up and the
-  // driver builds its shader state while loading, not in the first frame shown.
-  void Prewarm();
 
   const UiOverlayStats& stats() const { return stats_; }
   const UiRenderer& builder() const { return builder_; }
