@@ -183,6 +183,7 @@ int RunPlay(const PlayOptions& o) {
   // Whole frames (events to present) in the alternating blocks, with and without the UI.
   double withUiMs = 0.0, withoutUiMs = 0.0;
   long withUiFrames = 0, withoutUiFrames = 0;
+  long splitRun = 0;  // frames the split figures come from (with --profile, the first half)
   int lastBatches = 0, lastDrawCalls = 0, lastInstances = 0;
   int lastQuality = 0, lastShadowMap = 0;
   double scaleSum = 0.0;
@@ -266,11 +267,15 @@ int RunPlay(const PlayOptions& o) {
     engine::Screenshot shot;
     bool titleSaysPaused = false, titleSaysMuted = false;
     // Profiling measures the frame with and without the UI in the same run, so a busy machine
-    // weighs on both alike: the UI is drawn in alternating blocks of frames, the last block with it
-    // (for the screenshot). Each block's first frame is left out, so a frame still queued from
+    // weighs on both alike. The first half of the run splits each frame into its parts (waiting for
+    // the GPU after the scene and after the UI); the second half draws the UI in alternating blocks
+    // of frames, the last block with it (for the screenshot), with no waits in between: a wait
+    // between the scene and the UI would make a software renderer flush twice a frame, which a
+    // player's frame never does. Each block's first frame is left out, so a frame still queued from
     // before the switch is not counted on the wrong side.
     constexpr long kUiBlock = 8;
-    const bool alternateUi = benchmark && o.profile && o.drawUi && o.frames >= 4 * kUiBlock;
+    const bool alternateUi = benchmark && o.profile && o.drawUi && o.frames >= 8 * kUiBlock;
+    const long splitFrames = alternateUi ? o.frames / 2 : o.frames;
     while (failure.empty()) {
       if (benchmark && framesRun >= o.frames) break;
       const auto frameStart = Clock::now();
@@ -279,11 +284,14 @@ int RunPlay(const PlayOptions& o) {
       renderer.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
       ui.SetTargetSize(backend.drawableWidth(), backend.drawableHeight());
       bool uiThisFrame = o.drawUi, countBlock = false;
-      if (alternateUi) {
+      const bool comparing = alternateUi && framesRun >= splitFrames;
+      renderer.SetFinishEachFrame(o.profile && !comparing);
+      ui.SetFinishEachFrame(o.profile && !comparing);
+      if (comparing) {
         const long fromEnd = o.frames - 1 - framesRun;  // 0 on the last frame
         uiThisFrame = (fromEnd / kUiBlock) % 2 == 0;
         countBlock = fromEnd % kUiBlock != kUiBlock - 1 && fromEnd < (o.frames / kUiBlock) * kUiBlock &&
-                     framesRun >= 2 * kUiBlock;  // the first frames fill caches and the atlas
+                     framesRun >= splitFrames + kUiBlock;
       }
       ui.SetEnabled(uiThisFrame);
 
@@ -312,11 +320,13 @@ int RunPlay(const PlayOptions& o) {
       const engine::UiOverlayStats& us = ui.stats();
       const double uiMs = uiThisFrame ? us.buildMs + us.submitMs : 0.0;
       const double frameMs = std::chrono::duration<double, std::milli>(presented - frameStart).count();
-      simMs += stepMs - rs.collectMs - rs.drawMs - uiMs;
       if (countBlock) {
         (uiThisFrame ? withUiMs : withoutUiMs) += frameMs;
         ++(uiThisFrame ? withUiFrames : withoutUiFrames);
       }
+      if (comparing) continue;  // the split below is measured in the first half
+      ++splitRun;
+      simMs += stepMs - rs.collectMs - rs.drawMs - uiMs;
       if (uiThisFrame) {
         ++uiFrames;
         uiFrameMs += frameMs;
@@ -379,8 +389,8 @@ int RunPlay(const PlayOptions& o) {
     return 1;
   }
   std::fflush(stderr);
-  if (o.profile && framesRun > 0) {
-    const double n = static_cast<double>(framesRun);
+  if (o.profile && splitRun > 0) {
+    const double n = static_cast<double>(splitRun);
     std::printf(
         "frame cost: %.2f ms (simulation %.2f ms, drawing %.2f ms of which scene walk %.2f ms, present %.2f ms); "
         "%d draw calls, %d batches, %d instances\n",
