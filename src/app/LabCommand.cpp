@@ -16,6 +16,7 @@
 #include "app/CliChecks.h"
 #include "app/GameHost.h"
 #include "app/LabScript.h"
+#include "app/ScratchDataDir.h"
 #include "app/SvgPlot.h"
 #include "camera/TractorCamera.h"
 #include "content/TestTracks.h"
@@ -285,34 +286,6 @@ std::string KeyboardControlOf(const std::string& actionName, const engine::Input
   return {};
 }
 
-// Where the lab's log goes. The lab keeps no saved state, so it never writes into the player's own
-// folder: without --data-dir it uses a private temporary folder that goes with the run (its log lines
-// reach stderr as well).
-class LabDataDir {
- public:
-  ~LabDataDir() {
-    std::error_code ec;
-    if (temporary_) std::filesystem::remove_all(path_, ec);
-  }
-  bool Make(const std::string& chosen) {
-    if (!chosen.empty()) {
-      path_ = chosen;
-      return true;
-    }
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "furrow-lab-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) return false;
-    path_ = pattern;
-    temporary_ = true;
-    return true;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool temporary_ = false;
-};
-
 // Whether two command-line paths name one file: the same file reached two ways, or, for a file not
 // there yet, the same place.
 bool SamePath(const std::string& a, const std::string& b) {
@@ -484,7 +457,8 @@ int RunLab(const LabOptions& o) {
   const bool recording = !o.audioOut.empty();
   const bool services = o.camera || recording || !o.keys.empty();
 
-  LabDataDir dataDir;  // outlives the host, which closes the log in it
+  // The lab keeps no saved state: its log goes to --data-dir or a private temporary folder.
+  ScratchDataDir dataDir("furrow-lab");  // outlives the host, which closes the log in it
   if (!dataDir.Make(o.dataDir)) {
     std::fprintf(stderr, "furrow lab: cannot make a temporary folder for the log (or pass --data-dir)\n");
     return 1;

@@ -13,6 +13,7 @@
 #include "app/GameHost.h"
 #include "app/PlayCommand.h"
 #include "app/ScenarioRunner.h"
+#include "app/ScratchDataDir.h"
 #include "app/ScenarioScript.h"
 #include "app/ScenarioUi.h"
 #include "content/TestTrackScene.h"
@@ -33,33 +34,6 @@
 namespace furrow {
 
 namespace {
-
-// A scenario writes the store; without --data-dir it gets a folder of its own, so a test run never
-// touches the player's saved game. Removed after the run.
-class ScratchDataDir {
- public:
-  ~ScratchDataDir() {
-    std::error_code ec;
-    if (temporary_) std::filesystem::remove_all(path_, ec);
-  }
-  bool Make(const std::string& chosen) {
-    if (!chosen.empty()) {
-      path_ = chosen;
-      return true;
-    }
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "furrow-scenario-XXXXXX").string();
-    if (ec || !::mkdtemp(pattern.data())) return false;
-    path_ = pattern;
-    temporary_ = true;
-    return true;
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  bool temporary_ = false;
-};
 
 void ErrorLine(const std::string& message) {
   nlohmann::ordered_json line;
@@ -198,7 +172,9 @@ int RunScenario(const ScenarioOptions& o) {
     std::cout << line.dump() << '\n' << std::flush;
     return 1;
   }
-  ScratchDataDir dataDir;  // outlives the game, which closes its log and store in it
+  // A scenario writes the store: without --data-dir a folder of its own, so a test run never
+  // touches the player's saved game.
+  ScratchDataDir dataDir("furrow-scenario");  // outlives the game, which closes its log and store in it
   if (!dataDir.Make(o.dataDir)) {
     ErrorLine("cannot make a temporary folder for the saved state (or pass --data-dir)");
     return 1;
