@@ -9,6 +9,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Log.h"
+#include "platform/core/Text.h"
 
 namespace engine {
 
@@ -133,24 +134,6 @@ std::string JoinKey(const std::string& parent, std::string_view key) {
 
 std::string JoinIndex(const std::string& parent, std::size_t index) {
   return parent + "[" + std::to_string(index) + "]";
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Line of the first place a field is written in a (valid) JSON text, the field spelt as FieldReader
@@ -289,7 +272,7 @@ int FieldLine(const std::string& text, std::string_view field) {
                 i += 6;
               }
             }
-            AppendUtf8(s, cp);
+            AppendUtf8(s, static_cast<char32_t>(cp));
             break;
           }
           default: s += e; break;  // \" \\ \/
