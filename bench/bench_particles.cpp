@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedians.h"
 #include "content/EffectPrefabs.h"
 #include "content/TestTrackScene.h"
 #include "content/TractorCatalog.h"
@@ -125,30 +126,14 @@ void BM_ParticleLayout(benchmark::State& state) {
 BENCHMARK(BM_ParticleSimulation)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ParticleLayout)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-class MedianCollector : public benchmark::ConsoleReporter {
- public:
-  double simulation = 0, layout = 0;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-        if (r.run_name.function_name == "BM_ParticleSimulation") simulation = r.GetAdjustedRealTime();
-        if (r.run_name.function_name == "BM_ParticleLayout") layout = r.GetAdjustedRealTime();
-      }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (reporter.simulation > 0 || reporter.layout > 0)
+  bench::Medians medians;
+  if (!bench::RunBenchmarks(argc, argv, medians)) return 2;
+  const double simulation = medians["BM_ParticleSimulation"], layout = medians["BM_ParticleLayout"];
+  if (simulation > 0 || layout > 0)
     std::printf("particles with every effect on, %d alive: simulation %.1f us + layout %.1f us = %.2f %% of a 16.7 ms frame\n",
-                Track().Particles(), reporter.simulation, reporter.layout,
-                100.0 * (reporter.simulation + reporter.layout) / 16667.0);
+                Track().Particles(), simulation, layout, 100.0 * (simulation + layout) / 16667.0);
   return 0;
 }

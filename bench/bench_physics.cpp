@@ -10,13 +10,10 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +27,7 @@
 #include "platform/physics/WheelCollider.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
+#include "BenchMedians.h"
 #include "content/TractorCatalog.h"
 #include "content/TractorPrefab.h"
 #include "vehicle/TractorController.h"
@@ -325,32 +323,17 @@ BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRe
 BENCHMARK(BM_TractorControllerStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EightVehiclesAnd500Triggers)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// Prints as usual and keeps each benchmark's median real time (microseconds).
-class MedianCollector : public benchmark::ConsoleReporter {
- public:
-  MedianCollector() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
-  std::map<std::string, double> medians;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  MedianCollector reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  const double ours = reporter.medians["BM_WheelVehicleStep"];
-  const double theirs = reporter.medians["BM_RaycastVehicleStep"];
-  if (const double busy = reporter.medians["BM_EightVehiclesAnd500Triggers"]; busy > 0)
+  bench::Medians medians;
+  if (!bench::RunBenchmarks(argc, argv, medians)) return 2;
+  const double ours = medians["BM_WheelVehicleStep"];
+  const double theirs = medians["BM_RaycastVehicleStep"];
+  if (const double busy = medians["BM_EightVehiclesAnd500Triggers"]; busy > 0)
     std::printf("eight vehicles and 500 triggers: %.1f us per physics step, %.2f %% of a 16.7 ms frame\n", busy,
                 100.0 * busy / 16667.0);
-  if (const double full = reporter.medians["BM_TractorControllerStep"]; full > 0 && ours > 0) {
+  if (const double full = medians["BM_TractorControllerStep"]; full > 0 && ours > 0) {
     PrintTractorBurstRatio();
     std::printf("tractor-controller/wheel-vehicle step cost ratio: %.3f (%.1f us per step)\n", full / ours, full);
   }

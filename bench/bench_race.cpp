@@ -8,11 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchMedians.h"
 #include "content/RaceScene.h"
 #include "content/TestTrackScene.h"
 #include "gameplay/Autopilot.h"
@@ -134,29 +134,11 @@ BENCHMARK(BM_RaceFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFrames)->Rep
 BENCHMARK(BM_TrackFrame)->Unit(benchmark::kMicrosecond)->Iterations(kFrames)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaceLoadAndUnload)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Keeps the median real time of every benchmark by name while printing as usual.
-class Medians : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> us;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") us[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  double operator[](const std::string& name) const {
-    const auto it = us.find(name);
-    return it == us.end() ? 0.0 : it->second;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  Medians medians;
-  benchmark::RunSpecifiedBenchmarks(&medians);
-  benchmark::Shutdown();
+  bench::Medians medians;
+  if (!bench::RunBenchmarks(argc, argv, medians)) return 2;
   const double race = medians["BM_RaceFrame"], track = medians["BM_TrackFrame"];
   if (race > 0) std::printf("race frame: %.3f ms = %.2f %% of a 16.7 ms frame (budget 3 %%)\n", race / 1000.0, 100.0 * race / 16667.0);
   if (const double reload = medians["BM_RaceLoadAndUnload"]; reload > 0) std::printf("race scene unload + load: %.1f ms\n", reload);
