@@ -23,29 +23,6 @@ engine::AnimationCurve TractorController::DefaultSteerAngleCurve() {
                                  engine::Keyframe(120.0f, 10.0f, -0.115f, -0.1f), engine::Keyframe(200.0f, 7.0f, 0.0f, 0.0f)});
 }
 
-namespace {
-
-// The yaw of eulerAngles() alone (same terms, same double maths, same wrap into [0, 360)), without
-// the pitch and roll the steer helper never reads.
-float HeadingDegrees(const Quaternion& q) {
-  double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
-  const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-  if (n < 1e-30) return 0.0f;
-  qx /= n; qy /= n; qz /= n; qw /= n;
-  const double m10 = 2.0 * (qx * qy + qw * qz);
-  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
-  const double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
-  const double yaw = cosPitch > 1e-6 ? std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy))
-                                     : std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
-  constexpr double kRad2Deg = 57.295779513082320876798;
-  double d = yaw * kRad2Deg;  // within -180..180, where the fmod by 360 of the general wrap is exact
-  if (d < 0.0) d += 360.0;
-  const float f = static_cast<float>(d);
-  return f >= 360.0f ? 0.0f : f;
-}
-
-}  // namespace
-
 float TractorController::COMAssisterFactor(COMAssisterTypes type) {
   switch (type) {
     case COMAssisterTypes::Slight: return 1.0f / 10.0f;
@@ -188,7 +165,7 @@ void TractorController::SteerHelper(float dt) {
                         engine::ForceMode::VelocityChange);
 
   // Let the velocity follow the turn, but not across a heading wrap or a sudden spin.
-  const float heading = HeadingDegrees(self->rotation());
+  const float heading = self->rotation().yawDegrees();
   if (Mathf::Abs(oldRotation - heading) < 10.0f) {
     const Quaternion turn = Quaternion::AngleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5f, Vector3::up);
     rb->setVelocity(turn * rb->velocity());

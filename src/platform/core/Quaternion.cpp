@@ -77,34 +77,53 @@ Quaternion Quaternion::LookRotation(const Vector3& forward, const Vector3& up) {
   return FromBasis(r, u, f);
 }
 
-Vector3 Quaternion::eulerAngles() const {
-  // Work in double from the normalized quaternion: near the poles the float matrix terms lose
-  // too much to recover yaw and roll.
-  double qx = x, qy = y, qz = z, qw = w;
+namespace {
+
+// The quaternion scaled to unit length, in double: near the poles the float matrix terms lose too
+// much to recover yaw and roll. False for a zero quaternion.
+bool UnitDouble(const Quaternion& q, double& qx, double& qy, double& qz, double& qw) {
+  qx = q.x, qy = q.y, qz = q.z, qw = q.w;
   const double n = std::sqrt(qx * qx + qy * qy + qz * qz + qw * qw);
-  if (n < 1e-30) return Vector3::zero;
+  if (n < 1e-30) return false;
   qx /= n; qy /= n; qz /= n; qw /= n;
-  // Matrix terms of R = Ry * Rx * Rz that carry the angles.
-  const double m00 = 1.0 - 2.0 * (qy * qy + qz * qz);
-  const double m02 = 2.0 * (qx * qz + qw * qy);
+  return true;
+}
+
+// cos(pitch) of R = Ry * Rx * Rz, from its terms m10 and m11; below 1e-6 the rotation is at a pole.
+double CosPitch(double qx, double qy, double qz, double qw) {
+  const double m10 = 2.0 * (qx * qy + qw * qz);
+  const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
+  return std::sqrt(m10 * m10 + m11 * m11);
+}
+
+// Yaw of R (radians); at a pole (gimbal lock) only yaw -+ roll is defined and all of it goes in yaw.
+double YawRadians(double qx, double qy, double qz, double qw, double cosPitch) {
+  if (cosPitch > 1e-6) return std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy));
+  return std::atan2(-2.0 * (qx * qz - qw * qy), 1.0 - 2.0 * (qy * qy + qz * qz));
+}
+
+constexpr double kRad2Deg = 57.295779513082320876798;
+
+}  // namespace
+
+Vector3 Quaternion::eulerAngles() const {
+  double qx, qy, qz, qw;
+  if (!UnitDouble(*this, qx, qy, qz, qw)) return Vector3::zero;
+  // Matrix terms of R = Ry * Rx * Rz that carry pitch and roll.
   const double m10 = 2.0 * (qx * qy + qw * qz);
   const double m11 = 1.0 - 2.0 * (qx * qx + qz * qz);
   const double m12 = 2.0 * (qy * qz - qw * qx);  // -sin(pitch)
-  const double m20 = 2.0 * (qx * qz - qw * qy);
-  const double m22 = 1.0 - 2.0 * (qx * qx + qy * qy);
-  const double cosPitch = std::sqrt(m10 * m10 + m11 * m11);
+  const double cosPitch = CosPitch(qx, qy, qz, qw);
   const double pitch = std::atan2(-m12, cosPitch);
-  double yaw, roll;
-  if (cosPitch > 1e-6) {
-    yaw = std::atan2(m02, m22);
-    roll = std::atan2(m10, m11);
-  } else {
-    // Gimbal lock: only yaw -+ roll is defined; put it all in yaw.
-    yaw = std::atan2(-m20, m00);
-    roll = 0.0;
-  }
-  constexpr double kRad2Deg = 57.295779513082320876798;
+  const double yaw = YawRadians(qx, qy, qz, qw, cosPitch);
+  const double roll = cosPitch > 1e-6 ? std::atan2(m10, m11) : 0.0;
   return {WrapDegrees(pitch * kRad2Deg), WrapDegrees(yaw * kRad2Deg), WrapDegrees(roll * kRad2Deg)};
+}
+
+float Quaternion::yawDegrees() const {
+  double qx, qy, qz, qw;
+  if (!UnitDouble(*this, qx, qy, qz, qw)) return 0.0f;
+  return WrapDegrees(YawRadians(qx, qy, qz, qw, CosPitch(qx, qy, qz, qw)) * kRad2Deg);
 }
 
 void Quaternion::ToAngleAxis(float& angleDeg, Vector3& axis) const {

@@ -64,6 +64,8 @@ struct Quaternion {
   // Euler angles (degrees, each in [0, 360)) with Euler(eulerAngles()) == *this; the pitch is
   // taken in -90..90 (so 270..360 for negative). At the poles (pitch +-90) the roll is 0.
   Vector3 eulerAngles() const;
+  // eulerAngles().y alone (the heading), without the pitch and roll.
+  float yawDegrees() const;
   // angleDeg in [0, 360] and a unit axis; identity gives 0 about (1, 0, 0).
   void ToAngleAxis(float& angleDeg, Vector3& axis) const;
 
