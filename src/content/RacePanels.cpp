@@ -43,10 +43,18 @@ const Color kAmber{1.0f, 0.69f, 0.13f, 1.0f};
 const Color kRed{0.88f, 0.30f, 0.28f, 1.0f};
 const Color kSky{0.33f, 0.62f, 0.92f, 1.0f};
 
-// The race buttons down the right edge: a step that leaves each icon's caption clear of the next.
+// The race's round buttons, in two short columns under the top bar: pause and music on the right,
+// weather and controls on the left. Both stop above the on-screen pedals and steering (up to 600
+// canvas units from the top on the reference height), and the step leaves each icon's caption clear
+// of the next.
 constexpr float kSideButton = 120.0f;
 constexpr float kSideStep = 170.0f;
-constexpr float kSideTop = -210.0f;
+constexpr float kRightColumn = -80.0f;  // from the right edge
+constexpr float kRightTop = -210.0f;
+constexpr float kLeftColumn = 110.0f;   // from the left edge, under the player's progress bar
+constexpr float kLeftTop = -330.0f;
+// The watering button and its stop button sit between the right column and the pedals.
+constexpr float kWaterRow = -470.0f;
 
 Text* Label(SceneObject* parent, const std::string& name, const std::string& s, float size, const Color& color,
             Vector2 anchor = {0.5f, 0.5f}, Vector2 pos = {0, 0}, Vector2 box = {600, 80},
@@ -193,7 +201,7 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
 
   // --- top bar: both sides' progress, names and the level ---------------------------------------
   // Below the driving HUD's scheme picker, which holds the top-left corner.
-  engine::RectTransform* bar = Place("TopBar", canvas, {0.5f, 1.0f}, {0, -100}, {1880, 130}, {0.5f, 1.0f});
+  engine::RectTransform* bar = Place("TopBar", canvas, {0.5f, 1.0f}, {0, -116}, {1880, 130}, {0.5f, 1.0f});
   SceneObject* top = bar->sceneObject();
   m.Progress = Ref<engine::Slider>(Progress(top, "Progress", {0.0f, 0.5f}, {300, -20}, float(patchTarget), kGreen));
   m.pnametxt = Ref<Text>(Label(top, "pnametxt", "Player", 32, Color::white, {0.0f, 0.5f}, {300, 30}, {520, 44}));
@@ -206,36 +214,37 @@ SceneObject* BuildRacePanels(Manager& m, RaceField field, int patchTarget, int r
   Label(stage->sceneObject(), "StageCaption", rice ? "RICE  LEVEL" : "CORN  LEVEL", 24, Color::white, {0.5f, 1.0f}, {0, -24}, {240, 30});
   m.Stagesin = Ref<Text>(Label(stage->sceneObject(), "Stagesin", "1", 56, kAmber, {0.5f, 0.0f}, {0, 38}, {240, 64}));
 
-  // --- race buttons down the right edge ---------------------------------------------------------
-  const Vector2 right{1.0f, 1.0f};
+  // --- race buttons ----------------------------------------------------------------------------
+  const Vector2 right{1.0f, 1.0f}, left{0.0f, 1.0f};
   const Vector2 side{kSideButton, kSideButton};
-  auto slot = [](int i) { return Vector2(-80.0f, kSideTop - kSideStep * static_cast<float>(i)); };
-  Btn(canvas, "PauseBtnFun", "", right, slot(0), side, Color::white, [mp] { mp->PauseBtnFun(); }, "icon_pause");
-  Btn(canvas, "MusicControl", "Music", right, slot(1), side, Color::white, [mp] { mp->MusicControl(); }, "icon_sound");
+  auto rightSlot = [](int i) { return Vector2(kRightColumn, kRightTop - kSideStep * static_cast<float>(i)); };
+  auto leftSlot = [](int i) { return Vector2(kLeftColumn, kLeftTop - kSideStep * static_cast<float>(i)); };
+  Btn(canvas, "PauseBtnFun", "", right, rightSlot(0), side, Color::white, [mp] { mp->PauseBtnFun(); }, "icon_pause");
+  Btn(canvas, "MusicControl", "Music", right, rightSlot(1), side, Color::white, [mp] { mp->MusicControl(); }, "icon_sound");
   // Each pair below shares a slot: the holder of the choice not in use is the one shown.
   auto holder = [&](const char* name, int i, const char* button, const char* caption, const char* icon,
                     std::function<void()> onClick) {
-    engine::RectTransform* h = Place(name, canvas, right, slot(i), side);
+    engine::RectTransform* h = Place(name, canvas, left, leftSlot(i), side);
     Btn(h->sceneObject(), button, caption, {0.5f, 0.5f}, {0, 0}, side, Color::white, std::move(onClick), icon);
     return h->sceneObject();
   };
-  m.RainsBtn = Ref<SceneObject>(holder("RainsBtn", 2, "WeatherControll1", "Rain", "weather_rain", [mp] { mp->WeatherControll(1); }));
-  SceneObject* day = holder("DayBtn", 2, "WeatherControll0", "Sunny", "weather_sunny", [mp] { mp->WeatherControll(0); });
+  m.RainsBtn = Ref<SceneObject>(holder("RainsBtn", 0, "WeatherControll1", "Rain", "weather_rain", [mp] { mp->WeatherControll(1); }));
+  SceneObject* day = holder("DayBtn", 0, "WeatherControll0", "Sunny", "weather_sunny", [mp] { mp->WeatherControll(0); });
   day->SetActive(false);
   m.DayBtn = Ref<SceneObject>(day);
-  m.Stering = Ref<SceneObject>(holder("Stering", 3, "StearingBtn", "Wheel", "icon_restart", [mp] { mp->StearingBtn(); }));
-  m.Rightlft = Ref<SceneObject>(holder("Rightlft", 3, "RightLeftBtn", "Buttons", "icon_back", [mp] { mp->RightLeftBtn(); }));
+  m.Stering = Ref<SceneObject>(holder("Stering", 1, "StearingBtn", "Wheel", "icon_restart", [mp] { mp->StearingBtn(); }));
+  m.Rightlft = Ref<SceneObject>(holder("Rightlft", 1, "RightLeftBtn", "Buttons", "icon_back", [mp] { mp->RightLeftBtn(); }));
 
   // The watering button (with its attention wobble) and its stop button, for the live tractor.
   auto live = [] { return TractorWater::instance.get(); };
-  engine::Button* btn = Btn(canvas, "Btn", "Water", {1.0f, 0.5f}, {-250, -60}, {150, 150}, kSky, [live] {
+  engine::Button* btn = Btn(canvas, "Btn", "Water", right, {-250, kWaterRow}, {150, 150}, kSky, [live] {
     if (TractorWater* w = live()) w->WaterFun();
   }, "icon_play");
   auto* anim = btn->sceneObject()->AddComponent<engine::Animation>();
   anim->AddClip(engine::AnimationClip::Swing("Attention", engine::Vector3(0, 0, 8), 0.8f));
   anim->setEnabled(false);
   for (TractorWater* w : waters) w->Btn = Ref<SceneObject>(btn->sceneObject());
-  Btn(canvas, "Wateroff", "Stop", {1.0f, 0.5f}, {-250, -250}, {110, 110}, Color::white, [live] {
+  Btn(canvas, "Wateroff", "Stop", right, {-440, kWaterRow}, {110, 110}, Color::white, [live] {
     if (TractorWater* w = live()) w->Wateroff();
   }, "icon_close");
 

@@ -31,6 +31,9 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "test_support/HeadlessWorld.h"
+#include "vehicle/VMX_Settings.h"
+#include "vehicle/VehicleTypes.h"
+#include "vehicle_scene/MainAllController.h"
 
 namespace {
 
@@ -215,42 +218,74 @@ TEST(RaceScenePlay, RivalWorksItsStripAfterTheOpening) {
 
 // The race HUD at the sizes we ship: the progress bars, the level box and the race buttons with
 // their captions stay on screen and apart (a caption under an icon once ran into the next button).
+// Every piece of the race HUD, with the on-screen controls of each scheme (none for the keyboard),
+// stays on screen and clear of every other piece at common window shapes.
 TEST(RaceSceneHud, PiecesStayOnScreenAndApart) {
   struct Screen {
     int w, h;
   };
+  struct Scheme {
+    const char* name;
+    bool touch;
+    game::MobileController controller;
+  };
+  const Scheme schemes[] = {{"keyboard", false, game::MobileController::TouchScreen},
+                            {"touch buttons", true, game::MobileController::TouchScreen},
+                            {"steering wheel", true, game::MobileController::SteeringWheel},
+                            {"joystick", true, game::MobileController::Joystick}};
+  const char* racePieces[] = {"TopBar/Progress", "TopBar/pnametxt", "TopBar/AiProgress", "TopBar/ainame", "TopBar/StageBox",
+                              "PauseBtnFun", "MusicControl", "RainsBtn", "DayBtn", "Stering", "Rightlft", "Canvas/Btn",
+                              "Wateroff"};
+  const char* drivingPieces[] = {"RevGauge", "SpeedGauge", "Telltales", "mobileControllersDropdown", "leftButton",
+                                 "rightButton", "steeringWheel", "joystick", "gasButton", "gradualGasButton",
+                                 "brakeButton", "handbrakeButton", "NOSButton", "NOSButtonSteeringWheel"};
+  // The settings outlive the test: put the scheme back for the tests after this one.
+  game::VMX_Settings* settings = game::VMX_Settings::Instance();
+  ASSERT_NE(settings, nullptr);
+  const bool touchBefore = settings->mobileControllerEnabled;
+  const game::MobileController schemeBefore = settings->mobileController;
   for (const Screen s : {Screen{1280, 720}, Screen{1920, 1080}, Screen{2400, 1080}, Screen{1024, 768}}) {
     test::HeadlessWorld w;
     engine::InputDevices::current().SetScreenSize(s.w, s.h);
     LoadRace(w, kRice, 1);  // a later level: the race HUD shows without the intro over it
-    const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h);
-    std::vector<std::pair<SceneObject*, engine::Rect>> shown;
-    auto add = [&](SceneObject* o) {
-      if (o && o->activeInHierarchy()) shown.emplace_back(o, engine::RectTransform::Of(o)->screenRect());
-    };
-    for (const char* path : {"TopBar/Progress", "TopBar/pnametxt", "TopBar/AiProgress", "TopBar/ainame", "TopBar/StageBox",
-                             "PauseBtnFun", "MusicControl", "RainsBtn", "DayBtn", "Stering", "Rightlft", "Canvas/Btn",
-                             "Wateroff"}) {
-      SceneObject* o = EventSystem::FindByPath(path);
-      add(o);
-      // An icon button's caption hangs below it.
-      for (SceneObject* b = o; b; b = b->childCount() ? b->GetChild(0) : nullptr)
-        if (SceneObject* caption = b->Find("Label")) add(caption);
-    }
-    ASSERT_GE(shown.size(), 15u) << where;
-    for (const auto& [o, r] : shown) {
-      EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= s.w && r.yMax() <= s.h) << o->name() << " leaves the screen, " << where;
-      for (const auto& [other, q] : shown) {
-        const bool related = o->IsChildOf(other) || other->IsChildOf(o);
-        const float eps = 0.5f;  // touching edges are fine
-        const bool overlap = r.xMin() < q.xMax() - eps && q.xMin() < r.xMax() - eps && r.yMin() < q.yMax() - eps &&
-                             q.yMin() < r.yMax() - eps;
-        if (o < other && !related) {
-          EXPECT_FALSE(overlap) << o->name() << " overlaps " << other->name() << ", " << where;
+    for (const Scheme& scheme : schemes) {
+      settings->mobileControllerEnabled = scheme.touch;
+      game::MainAllController::SetMobileController(scheme.controller);
+      w.Step(2);
+      const std::string where = std::to_string(s.w) + "x" + std::to_string(s.h) + ", " + scheme.name;
+      std::vector<std::pair<SceneObject*, engine::Rect>> shown;
+      auto add = [&](SceneObject* o) {
+        if (o && o->activeInHierarchy()) shown.emplace_back(o, engine::RectTransform::Of(o)->screenRect());
+      };
+      for (const char* path : racePieces) {
+        SceneObject* o = EventSystem::FindByPath(path);
+        add(o);
+        // An icon button's caption hangs below it.
+        for (SceneObject* b = o; b; b = b->childCount() ? b->GetChild(0) : nullptr)
+          if (SceneObject* caption = b->Find("Label")) add(caption);
+      }
+      const size_t raceCount = shown.size();
+      for (const char* path : drivingPieces) add(EventSystem::FindByPath(path));
+      ASSERT_GE(raceCount, 15u) << where;
+      // The gauges and the telltales always; with touch at least two pedals and a steering control.
+      EXPECT_GE(shown.size() - raceCount, scheme.touch ? 7u : 3u) << where;
+      for (const auto& [o, r] : shown) {
+        EXPECT_TRUE(r.xMin() >= 0 && r.yMin() >= 0 && r.xMax() <= s.w && r.yMax() <= s.h)
+            << o->name() << " leaves the screen, " << where;
+        for (const auto& [other, q] : shown) {
+          const bool related = o->IsChildOf(other) || other->IsChildOf(o);
+          const float eps = 0.5f;  // touching edges are fine
+          const bool overlap = r.xMin() < q.xMax() - eps && q.xMin() < r.xMax() - eps && r.yMin() < q.yMax() - eps &&
+                               q.yMin() < r.yMax() - eps;
+          if (o < other && !related) {
+            EXPECT_FALSE(overlap) << o->name() << " overlaps " << other->name() << ", " << where;
+          }
         }
       }
     }
   }
+  settings->mobileControllerEnabled = touchBefore;
+  settings->mobileController = schemeBefore;
   engine::InputDevices::current().SetScreenSize(1920, 1080);
 }
 
