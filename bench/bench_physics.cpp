@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,6 +318,51 @@ void PrintTractorBurstRatio() {
               BurstRatio([&] { full.world->Step(kStep); }, [&] { bare.Step(); }));
 }
 
+// --- fixed step runs for profilers -----------------------------------------------------------------
+
+// `bench_physics --steps=wheel:N` (or raycast, tractor) sets the scene up and warms it up as the
+// benchmark does, then runs N steps inside ProfiledSteps alone and exits: an instruction count
+// collected in that function (valgrind --tool=callgrind --toggle-collect='*ProfiledSteps*') divided
+// by N is the cost of one step.
+template <class F>
+[[gnu::noinline]] void ProfiledSteps(int n, F&& step) {
+  for (int i = 0; i < n; ++i) step();
+}
+
+// 0 when the run was done, 1 when there is no such option, 2 on a bad one.
+int RunStepsOption(int argc, char** argv) {
+  const std::string prefix = "--steps=";
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string value = arg.substr(prefix.size());
+    const auto colon = value.find(':');
+    const std::string scene = value.substr(0, colon);
+    const int n = colon == std::string::npos ? 1000 : std::atoi(value.c_str() + colon + 1);
+    if (n <= 0) return 2;
+    if (scene == "wheel") {
+      OurScene ours;
+      ours.AddVehicle(0, 0);
+      for (int k = 0; k < 200; ++k) ours.Step();
+      ProfiledSteps(n, [&] { ours.Step(); });
+    } else if (scene == "raycast") {
+      BulletScene theirs;
+      for (int k = 0; k < 200; ++k) theirs.Step();
+      ProfiledSteps(n, [&] { theirs.Step(); });
+    } else if (scene == "tractor") {
+      OurScene full;
+      if (!AddTractor(full)) return 2;
+      ProfiledSteps(n, [&] { full.world->Step(kStep); });
+    } else {
+      std::fprintf(stderr, "--steps: unknown scene '%s' (wheel, raycast or tractor)\n", scene.c_str());
+      return 2;
+    }
+    std::printf("%d %s steps\n", n, scene.c_str());
+    return 0;
+  }
+  return 1;
+}
+
 constexpr int kRepetitions = 7;
 BENCHMARK(BM_WheelVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -326,6 +372,7 @@ BENCHMARK(BM_EightVehiclesAnd500Triggers)->Unit(benchmark::kMicrosecond)->Repeti
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const int steps = RunStepsOption(argc, argv); steps != 1) return steps;
   bench::Medians medians;
   if (!bench::RunBenchmarks(argc, argv, medians)) return 2;
   const double ours = medians["BM_WheelVehicleStep"];

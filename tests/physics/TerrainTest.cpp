@@ -1,6 +1,9 @@
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "physics/PhysicsFixture.h"
+#include "platform/physics/ColliderImpl.h"
 #include "platform/terrain/Terrain.h"
 #include "platform/terrain/TerrainData.h"
 
@@ -130,6 +133,72 @@ TEST(Terrain, EditedHeightsRebuildTheColliderAndBodiesRestOnIt) {
   s.StepSeconds(4);
   EXPECT_NEAR(ball->position().y, -2 + 2.5f + 0.5f, 0.03f);
   EXPECT_NEAR(ball->position().x, spot.x, 0.05f);
+}
+
+// Rays down onto the hills, short and long, upright and leaning, through cells, along their edges
+// and diagonals and onto samples: each finds exactly what Bullet's own heightfield ray test finds.
+TEST(Terrain, RaysHitWhatBulletsHeightfieldTestHits) {
+  PhysicsScene s;
+  TerrainRig r = BuildTerrain();
+  s.Step();
+  const btCollisionObject* ground = r.obj->GetComponent<engine::TerrainCollider>()->impl()->object.get();
+  ASSERT_NE(ground, nullptr);
+  int hits = 0;
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) {
+      // Every fourth row and column on the 2 m sample lines, the rest anywhere in between.
+      const float x = -9.0f + (i % 4 == 0 ? 2.0f * float(i / 4) : 1.53f * float(i));
+      const float z = 6.0f + (j % 4 == 0 ? 2.0f * float(j / 4) : 1.49f * float(j));
+      const Vector3 origin{x, 12.0f, z};
+      const Vector3 direction{0.013f * float(i % 5 - 2), -1.0f, 0.011f * float(j % 3 - 1)};
+      const float length = (i + j) % 2 ? 20.0f : 16.5f;
+      engine::RaycastHit hit;
+      const bool ours = engine::Physics::Raycast(origin, direction, hit, length);
+
+      const Vector3 dir = direction.normalized();
+      const btVector3 from = engine::ToBt(origin), to = engine::ToBt(origin + dir * length);
+      btCollisionWorld::ClosestRayResultCallback bullet(from, to);
+      bullet.m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), to),
+                                      const_cast<btCollisionObject*>(ground), ground->getCollisionShape(),
+                                      ground->getWorldTransform(), bullet);
+      ASSERT_EQ(ours, bullet.hasHit()) << x << ", " << z;
+      if (!ours) continue;
+      ++hits;
+      EXPECT_EQ(hit.distance, bullet.m_closestHitFraction * length) << x << ", " << z;
+      const Vector3 n = engine::FromBt(bullet.m_hitNormalWorld).normalized();
+      EXPECT_TRUE(hit.normal.x == n.x && hit.normal.y == n.y && hit.normal.z == n.z) << x << ", " << z;
+    }
+  EXPECT_GT(hits, 1000);
+}
+
+// A body lifted clear of the terrain is left out of the narrow phase: its contacts must still end
+// when it leaves, and start again and hold while it rests on the hills.
+TEST(Terrain, ContactsEndWhenLiftedClearAndHoldWhileResting) {
+  PhysicsScene s;
+  TerrainRig r = BuildTerrain();
+  SceneObject* crate = SceneObject::Create("Crate");
+  const Vector3 spot{4, 0, 33};  // in a hollow, far below the highest hills
+  crate->setPosition(spot + Vector3(0, r.obj->position().y + r.terrain->SampleHeight(spot) + 0.6f, 0));
+  crate->AddComponent<engine::BoxCollider>()->setSize({1.5f, 0.6f, 2.5f});
+  crate->AddComponent<engine::Rigidbody>()->setMass(200.0f);
+  auto* rec = crate->AddComponent<Recorder>();
+  s.StepSeconds(2);
+  ASSERT_EQ(rec->collisionEnter, 1);
+  EXPECT_EQ(rec->collisionExit, 0);
+  const int stay = rec->collisionStay;
+  s.Step(10);
+  EXPECT_EQ(rec->collisionStay, stay + 10);  // resting: a contact every step
+
+  // Thrown up hard: clear of the hills but still inside the terrain's bounds for several steps on
+  // the way up and down.
+  crate->GetComponent<engine::Rigidbody>()->setVelocity({0, 25, 0});
+  s.Step(2);
+  EXPECT_EQ(rec->collisionExit, 1);
+  s.StepSeconds(6);  // falls back into the hollow
+  EXPECT_EQ(rec->collisionEnter, 2);
+  EXPECT_EQ(rec->collisionExit, 1);
+  EXPECT_NEAR(crate->position().y, r.obj->position().y + r.terrain->SampleHeight(crate->position()), 1.0f);
 }
 
 }  // namespace

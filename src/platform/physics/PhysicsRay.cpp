@@ -10,6 +10,102 @@ namespace engine {
 
 namespace {
 
+// Bullet's heightfield keeps its layout to itself; pointers to its members, taken through a class
+// derived from it, read them from any heightfield.
+struct HeightfieldLayout : btHeightfieldTerrainShape {
+  static constexpr auto origin = &HeightfieldLayout::m_localOrigin;
+  static constexpr auto stickWidth = &HeightfieldLayout::m_heightStickWidth;
+  static constexpr auto stickLength = &HeightfieldLayout::m_heightStickLength;
+  static constexpr auto width = &HeightfieldLayout::m_width;
+  static constexpr auto length = &HeightfieldLayout::m_length;
+  static constexpr auto data = &HeightfieldLayout::m_heightfieldDataFloat;
+  static constexpr auto dataType = &HeightfieldLayout::m_heightDataType;
+  static constexpr auto flipQuadEdges = &HeightfieldLayout::m_flipQuadEdges;
+  static constexpr auto diamond = &HeightfieldLayout::m_useDiamondSubdivision;
+  static constexpr auto zigzag = &HeightfieldLayout::m_useZigzagSubdivision;
+  static constexpr auto flipWinding = &HeightfieldLayout::m_flipTriangleWinding;
+  static constexpr auto upAxis = &HeightfieldLayout::m_upAxis;
+  static constexpr auto scaling = &HeightfieldLayout::m_localScaling;
+};
+
+// Bullet's ray-triangle test step for step (the same sums in the same order, so the same bits),
+// compiled here where it can be inlined and leave early.
+inline void RayTriangle(btTriangleRaycastCallback& cb, const btVector3* triangle, int partId, int triangleIndex) {
+  const btVector3& vert0 = triangle[0];
+  const btVector3& vert1 = triangle[1];
+  const btVector3& vert2 = triangle[2];
+  btVector3 triangleNormal = (vert1 - vert0).cross(vert2 - vert0);
+  const btScalar dist = vert0.dot(triangleNormal);
+  btScalar distA = triangleNormal.dot(cb.m_from);
+  distA -= dist;
+  btScalar distB = triangleNormal.dot(cb.m_to);
+  distB -= dist;
+  if (distA * distB >= btScalar(0.0)) return;  // both ends on one side
+  if ((cb.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) != 0 && distA <= btScalar(0.0)) return;
+  const btScalar distance = distA / (distA - distB);
+  if (!(distance < cb.m_hitFraction)) return;
+  // Inside the triangle, with a tolerance scaled to its size for hits right on an edge.
+  btScalar edgeTolerance = triangleNormal.length2();
+  edgeTolerance *= btScalar(-0.0001);
+  btVector3 point;
+  point.setInterpolate3(cb.m_from, cb.m_to, distance);
+  const btVector3 v0p = vert0 - point;
+  const btVector3 v1p = vert1 - point;
+  if (!(v0p.cross(v1p).dot(triangleNormal) >= edgeTolerance)) return;
+  const btVector3 v2p = vert2 - point;
+  if (!(v1p.cross(v2p).dot(triangleNormal) >= edgeTolerance)) return;
+  if (!(v2p.cross(v0p).dot(triangleNormal) >= edgeTolerance)) return;
+  triangleNormal.normalize();
+  if ((cb.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) == 0 && distA <= btScalar(0.0))
+    cb.m_hitFraction = cb.reportHit(-triangleNormal, distance, partId, triangleIndex);
+  else
+    cb.m_hitFraction = cb.reportHit(triangleNormal, distance, partId, triangleIndex);
+}
+
+// A wheel's ray is short and nearly vertical: it mostly starts and ends inside one cell of the
+// heightfield. Such a ray is tested here against that cell's two triangles, the same triangles in
+// the same order Bullet's grid walk would hand to `cb`, without the walk. False (nothing tested)
+// for any other ray or heightfield layout, which then goes to Bullet.
+bool RayInOneCell(const btHeightfieldTerrainShape& hf, btTriangleRaycastCallback& cb, const btVector3& fromLocal,
+                  const btVector3& toLocal) {
+  using L = HeightfieldLayout;
+  if (hf.*L::dataType != PHY_FLOAT || hf.*L::upAxis != 1 || hf.*L::flipQuadEdges || hf.*L::diamond || hf.*L::zigzag ||
+      hf.*L::flipWinding)
+    return false;
+  const btVector3& scale = hf.*L::scaling;
+  const btVector3& origin = hf.*L::origin;
+  // Grid coordinates of the two ends, as Bullet's walk finds its cells.
+  const btVector3 begin = fromLocal / scale + origin, end = toLocal / scale + origin;
+  if (!(begin.distance(end) >= 0.001f)) return false;  // Bullet skips tiny rays
+  const float bx = std::floor(begin.x()), bz = std::floor(begin.z());
+  // Well inside one cell: clear of its edges, where the walk's own rounding decides.
+  constexpr float kEdge = 1e-3f;
+  auto inside = [](float v, float cell) { return v - cell > kEdge && cell + 1.0f - v > kEdge; };
+  if (!inside(begin.x(), bx) || !inside(begin.z(), bz) || !inside(end.x(), bx) || !inside(end.z(), bz)) return false;
+  const int w = hf.*L::stickWidth, l = hf.*L::stickLength;
+  if (!(bx >= 0.0f && bz >= 0.0f && bx < float(w - 1) && bz < float(l - 1))) return false;
+  const int x = int(bx), z = int(bz);
+  // The cell's corners as getVertex gives them.
+  const float* heights = hf.*L::data;
+  const float halfW = -(hf.*L::width) / btScalar(2.0), halfL = -(hf.*L::length) / btScalar(2.0);
+  auto vertex = [&](int vx, int vz) {
+    btVector3 v(halfW + vx, heights[vz * w + vx] - origin.getY(), halfL + vz);
+    v *= scale;
+    return v;
+  };
+  const btVector3 v00 = vertex(x, z), v01 = vertex(x, z + 1), v10 = vertex(x + 1, z), v11 = vertex(x + 1, z + 1);
+  const btVector3 first[3] = {v00, v01, v10}, second[3] = {v10, v01, v11};
+  // The cell's diagonal parts the triangles: a ray that stays clearly on one side of it (a margin
+  // far wider than the test's edge tolerance) cannot hit the other one, which is then skipped.
+  constexpr float kDiagonal = 0.01f;
+  const float sideBegin = begin.x() - bx + begin.z() - bz, sideEnd = end.x() - bx + end.z() - bz;
+  const bool firstOnly = sideBegin < 1.0f - kDiagonal && sideEnd < 1.0f - kDiagonal;
+  const bool secondOnly = sideBegin > 1.0f + kDiagonal && sideEnd > 1.0f + kDiagonal;
+  if (!secondOnly) RayTriangle(cb, first, x, z);
+  if (!firstOnly) RayTriangle(cb, second, x, z);
+  return true;
+}
+
 // Ray against one shape placed at `t`, between fractions 0 and `maxFraction`.
 bool RayShape(const btCollisionObject* owner, const btCollisionShape* shape, const btTransform& t, const btVector3& from,
               const btVector3& to, float maxFraction, float& fraction, btVector3& normal) {
@@ -84,7 +180,9 @@ bool RayShape(const btCollisionObject* owner, const btCollisionShape* shape, con
     const btVector3 fromLocal = inv * from, toLocal = inv * to;
     TerrainHit cb(fromLocal, toLocal, t.getBasis());
     cb.m_hitFraction = maxFraction;
-    static_cast<const btHeightfieldTerrainShape*>(shape)->performRaycast(&cb, fromLocal, toLocal);
+    const auto* hf = static_cast<const btHeightfieldTerrainShape*>(shape);
+    if (!RayInOneCell(*hf, cb, fromLocal, toLocal))
+      hf->performRaycast(&cb, fromLocal, toLocal);
     if (!cb.found || cb.m_hitFraction > maxFraction) return false;
     fraction = cb.m_hitFraction;
     normal = cb.normal;

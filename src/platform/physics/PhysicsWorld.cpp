@@ -50,6 +50,64 @@ void ApplyMaterial(btCollisionObject* obj, const PhysicMaterialRef& m) {
   obj->setRestitution(std::sqrt(e));
 }
 
+// The terrain collider behind a collision object, when it is one with samples to read.
+const Collider::Impl* TerrainOf(const btCollisionObject* obj) {
+  auto* h = static_cast<const PhysicsHandle*>(obj->getUserPointer());
+  if (!h || h->kind != PhysicsHandle::Kind::Collider) return nullptr;
+  auto* c = static_cast<const Collider::Impl*>(h);
+  return c->isTerrain && c->shape && !c->heights.empty() ? c : nullptr;
+}
+
+// More than the contact threshold and collision margins Bullet adds around a part or a triangle
+// (a few centimetres).
+constexpr btScalar kTerrainClearance = 0.1f;
+
+// True when the bounds `lo`..`hi` (world) are clear above every terrain sample beneath them, so that
+// no triangle of the terrain can come near anything inside. An unrotated terrain only.
+bool ClearAboveTerrain(const btCollisionObject* obj, const Collider::Impl& terrain, btVector3 lo, btVector3 hi) {
+  const btTransform& t = obj->getWorldTransform();
+  if (!(t.getBasis() == btMatrix3x3::getIdentity())) return false;
+  lo -= btVector3(kTerrainClearance, kTerrainClearance, kTerrainClearance);
+  hi += btVector3(kTerrainClearance, kTerrainClearance, kTerrainClearance);
+  if (!std::isfinite(lo.x() + lo.y() + lo.z() + hi.x() + hi.y() + hi.z())) return false;
+  const std::vector<float>& heights = terrain.heights;
+  const int res = static_cast<int>(std::lround(std::sqrt(double(heights.size()))));
+  if (res < 2 || static_cast<std::size_t>(res) * res != heights.size()) return false;
+  const btVector3& spacing = terrain.shape->getLocalScaling();
+  const btVector3 corner = t.getOrigin() - terrain.shapeOffset.getOrigin();  // of sample (0, 0), at height 0
+  const float fx0 = std::floor((lo.x() - corner.x()) / spacing.x()), fx1 = std::ceil((hi.x() - corner.x()) / spacing.x());
+  const float fz0 = std::floor((lo.z() - corner.z()) / spacing.z()), fz1 = std::ceil((hi.z() - corner.z()) / spacing.z());
+  if (fx1 < 0.0f || fz1 < 0.0f || fx0 > float(res - 1) || fz0 > float(res - 1)) return true;  // off the terrain
+  const int x0 = std::max(0, int(fx0)), x1 = std::min(res - 1, int(fx1));
+  const int z0 = std::max(0, int(fz0)), z1 = std::min(res - 1, int(fz1));
+  const float below = lo.y() - corner.y();
+  for (int z = z0; z <= z1; ++z) {
+    const float* row = heights.data() + static_cast<std::size_t>(z) * res;
+    for (int x = x0; x <= x1; ++x)
+      if (!(row[x] < below)) return false;
+  }
+  return true;
+}
+
+// Bullet's pair pass, except for a body well clear of the terrain: there Bullet would walk the
+// heightfield cells under each of the body's parts only to find nothing, and keep nothing. Contacts
+// the pair still holds from an earlier step are dropped, as that pass would drop them.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const Collider::Impl* t0 = TerrainOf(o0);
+  const Collider::Impl* t1 = t0 ? nullptr : TerrainOf(o1);
+  const bool clear = t0 ? !TerrainOf(o1) && ClearAboveTerrain(o0, *t0, pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)
+                        : t1 && ClearAboveTerrain(o1, *t1, pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax);
+  if (!clear) return btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (pair.m_algorithm) {
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+      if (manifolds[i]->getNumContacts() > 0) manifolds[i]->clearManifold();
+  }
+}
+
 template <class T>
 void EraseValue(std::vector<T*>& v, T* x) {
   v.erase(std::remove(v.begin(), v.end(), x), v.end());
@@ -106,6 +164,7 @@ float PhysicsWorld::interpolationAlpha() const {
 PhysicsWorld::Impl::Impl(World& w) : world(w) {
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher->setNearCallback(NearCallback);
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
@@ -381,7 +440,10 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl* b) {
   ComputeMassProperties(b, local);
   b->SetBodyFromObject(b->BodyFromObject());
   const btTransform& objectFromBody = b->objectFromBody;
-  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b->children.size()));
+  // Bullet's tree over the parts pays off with several; a body of one part (most vehicles) would
+  // only keep it up to date every time its centre of mass moves.
+  const bool partTree = b->children.size() > 1;
+  auto compound = std::make_unique<btCompoundShape>(partTree, static_cast<int>(b->children.size()));
   for (std::size_t i = 0; i < b->children.size(); ++i) {
     compound->addChildShape(objectFromBody * local[i], b->children[i]->shape.get());
     b->children[i]->childIndex = static_cast<int>(i);
@@ -474,7 +536,10 @@ void UpdateChildTransforms(Rigidbody::Impl* b) {
   const int n = static_cast<int>(b->children.size());
   for (int i = 0; i < n && i < b->compound->getNumChildShapes(); ++i) {
     const Collider::Impl* c = b->children[i];
-    b->compound->updateChildTransform(i, objectFromBody * c->relPose.bt() * c->shapeOffset, i + 1 == n);
+    // A collider on the body's own object sits at the identity there (no pose to multiply in).
+    const btTransform t = c->sceneObject() == b->sceneObject() ? objectFromBody * c->shapeOffset
+                                                               : objectFromBody * c->relPose.bt() * c->shapeOffset;
+    b->compound->updateChildTransform(i, t, i + 1 == n);
   }
 }
 
@@ -540,7 +605,9 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         rb->setLinearVelocity(v);
         rb->setAngularVelocity(w);
         UpdateChildTransforms(b);
-        dynamics->updateSingleAabb(rb);
+        // The shape stays where it was in the world, only the body frame moved under it; an awake
+        // body's bounds are refreshed by the Bullet step before anything collides with them.
+        if (!rb->isActive()) dynamics->updateSingleAabb(rb);
       }
     }
     // Colliders on child objects that the game moved relative to the body.

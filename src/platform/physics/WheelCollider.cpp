@@ -129,6 +129,13 @@ btVector3 CurrentPointVelocity(const btCollisionObject* obj, const btVector3& p)
 
 namespace {
 
+// The rolling angle advanced by `degrees`, kept within a turn: fmod's exact result, called only
+// when the angle has gone past a whole turn (every few steps at speed).
+float AdvanceSpin(float spin, float degrees) {
+  const float next = spin + degrees;
+  return std::fabs(next) < 360.0f ? next : std::fmod(next, 360.0f);
+}
+
 // Spin inertia of a wheel as a solid disc, from values handed in by game code.
 float WheelInertia(float mass, float radius) { return std::max(0.5f * mass * radius * radius, 1e-3f); }
 float WheelMass(const WheelCollider& wc) { return std::max(Finite(wc.mass, 20.0f), 0.01f); }
@@ -185,7 +192,7 @@ inline void WheelCollider::Impl::LeaveGround(float dt) {
   omega = ApplyBrake(inertia * omega + dt * Finite(wc.motorTorque, 0.0f), inertia + dt * RollingDamping(rolling, omega, radius),
                      dt * std::max(0.0f, Finite(wc.brakeTorque, 0.0f)));
   if (!std::isfinite(omega)) omega = 0.0f;
-  spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
+  spinDegrees = AdvanceSpin(spinDegrees, omega * dt * Mathf::Rad2Deg);
 }
 
 inline const WheelCollider::Impl::TyreConstants& WheelCollider::Impl::TyreConstantsFor(
@@ -422,7 +429,7 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& physics, float dt) {
   hit.forwardSlip = tyre.forwardSlip;
   hit.sidewaysSlip = tyre.sidewaysSlip;
   hit.collider = contact.collider ? contact.collider->owner : nullptr;
-  spinDegrees = std::fmod(spinDegrees + omega * dt * Mathf::Rad2Deg, 360.0f);
+  spinDegrees = AdvanceSpin(spinDegrees, omega * dt * Mathf::Rad2Deg);
 }
 
 // --- WheelCollider -------------------------------------------------------------------------------
