@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/AtlasUploadPlan.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiTexelRuns.h"
 #include "test_support/HeadlessWorld.h"
 
 namespace {
@@ -185,6 +188,171 @@ TEST(UiQuadTrimmer, CutsMarginsKeepsEveryVisibleTexelAndItsMapping) {
   trimmer.Trim(again, atlas);
   EXPECT_EQ(again.indices, list.indices);
   EXPECT_EQ(trimmer.cachedRects(), 2u);
+}
+
+TEST(AtlasUploadPlan, TextureHoldsAPowerOfTwoOfRowsPastTheUsedOnes) {
+  const struct {
+    int used, atlas, rows;
+  } cases[] = {{0, 2048, 256}, {200, 2048, 256}, {257, 2048, 512}, {1500, 2048, 2048}, {2048, 2048, 2048}, {40, 64, 64}};
+  for (const auto& c : cases) EXPECT_EQ(AtlasUploadPlan::TextureRows(c.used, c.atlas), c.rows) << c.used << " of " << c.atlas;
+}
+
+// Sprites are rasterised at the size they are drawn, measured in their art's own pixels.
+TEST(UiAtlasSpriteFit, RastersAtTheDrawnSizeAndRedoesOnlyWhenDrawnLarger) {
+  engine::UiAtlas atlas;
+  const auto texels = [&](const engine::AtlasRegion* r) {
+    return std::pair<long, long>(std::lround((r->u1 - r->u0) * atlas.width()), std::lround((r->v1 - r->v0) * atlas.height()));
+  };
+  engine::SpriteFit half;
+  half.width = 80;
+  half.height = 120;
+  const engine::AtlasRegion* gas = atlas.Sprite("pedal_gas", half);
+  ASSERT_NE(gas, nullptr);
+  EXPECT_EQ(gas->width, 160);  // layout sees the art's size, whatever the raster
+  EXPECT_EQ(gas->height, 240);
+  EXPECT_EQ(texels(gas), std::make_pair(80L, 120L));
+  EXPECT_FLOAT_EQ(gas->scale, 0.5f);
+  // Drawn smaller, or within a few percent larger: the raster stays.
+  engine::SpriteFit smaller;
+  smaller.scale = 0.3f;
+  EXPECT_EQ(atlas.Sprite("pedal_gas", smaller), gas);
+  engine::SpriteFit near = half;
+  near.width = 81;
+  EXPECT_EQ(atlas.Sprite("pedal_gas", near), gas);
+  // Drawn larger: rasterised again; the old region is left as it was.
+  engine::SpriteFit larger;
+  larger.scale = 1.0f;
+  const engine::AtlasRegion* big = atlas.Sprite("pedal_gas", larger);
+  ASSERT_NE(big, nullptr);
+  EXPECT_NE(big, gas);
+  EXPECT_EQ(texels(big), std::make_pair(160L, 240L));
+  EXPECT_EQ(texels(gas), std::make_pair(80L, 120L));
+  EXPECT_EQ(atlas.Sprite("pedal_gas"), big);
+
+  // Fitting inside a box keeps the aspect: the smaller ratio; stretching takes the larger.
+  engine::SpriteFit box;
+  box.width = 192;
+  box.height = 96;
+  box.fitInside = true;
+  EXPECT_EQ(texels(atlas.Sprite("arrow_left", box)), std::make_pair(96L, 96L));
+  box.fitInside = false;
+  EXPECT_EQ(texels(atlas.Sprite("handbrake", box)), std::make_pair(192L, 192L));
+
+  // Asked for without a size first (at the default scale), then drawn: redone at the drawn size,
+  // even smaller. A 9-slice border stays in art pixels.
+  atlas.SetSpriteScale(0.75f);
+  const engine::AtlasRegion* panel = atlas.Sprite("panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(texels(panel), std::make_pair(96L, 96L));
+  engine::SpriteFit third;
+  third.scale = 1.0f / 3.0f;
+  const engine::AtlasRegion* drawn = atlas.Sprite("panel", third);
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_EQ(texels(drawn), std::make_pair(43L, 43L));
+  EXPECT_EQ(drawn->width, 128);
+  EXPECT_FLOAT_EQ(drawn->borderL, panel->borderL);
+  EXPECT_EQ(atlas.spriteCount(), 4u);
+}
+
+// One quad: corners bl, tl, tr, br from a screen rectangle and an atlas texel rectangle.
+void AddTexelQuad(engine::UiDrawList& list, float x0, float y0, float x1, float y1, float tx0, float ty0, float tx1,
+                  float ty1, float W, float H, float angleDeg = 0.0f) {
+  engine::UiMeshBuilder mesh(list);
+  const float c = std::cos(angleDeg * 0.0174533f), s = std::sin(angleDeg * 0.0174533f);
+  mesh.transform = {c, s, -s, c, 0.0f, 0.0f};
+  mesh.AddQuad(x0, y0, x1, y1, tx0 / W, ty0 / H, tx1 / W, ty1 / H);
+}
+
+TEST(UiTexelRuns, NearestOnlyWhereTexelForPixelAndOnTexelCentres) {
+  engine::UiAtlas atlas(256, 256);
+  const engine::AtlasRegion& white = atlas.White();
+  const std::vector<std::uint8_t> ramp = [] {
+    std::vector<std::uint8_t> px(64 * 64 * 4);
+    for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<std::uint8_t>(i * 7);
+    return px;
+  }();
+  const engine::AtlasRegion* art = atlas.Allocate(64, 64, ramp.data());
+  ASSERT_NE(art, nullptr);
+  const float W = 256, H = 256, ax = art->u0 * W, ay = art->v0 * H;
+  struct Case {
+    const char* what;
+    float x0, y0, size, texels, angle;
+    bool exact;
+  } cases[] = {
+      {"1:1 at a fractional place", 10.3f, 20.7f, 40, 40, 0, true},
+      {"1:1 large", 0.5f, 0.25f, 64, 64, 0, true},
+      {"shrunk by a third", 10, 10, 40, 60, 0, false},
+      {"rotated", 10, 10, 40, 40, 30, false},
+  };
+  for (const Case& c : cases) {
+    engine::UiDrawList list;
+    AddTexelQuad(list, c.x0, c.y0, c.x0 + c.size, c.y0 + c.size, ax, ay, ax + c.texels, ay + c.texels, W, H, c.angle);
+    list.commands.push_back({0, static_cast<std::uint32_t>(list.indices.size()), {}});
+    engine::UiTexelRuns runs;
+    EXPECT_EQ(runs.Split(list, atlas), c.exact ? 2u : 0u) << c.what;
+    ASSERT_EQ(list.commands.size(), 1u) << c.what;
+    EXPECT_EQ(list.commands[0].texelExact, c.exact) << c.what;
+    if (!c.exact) continue;
+    // The pixel centre nearest the quad's corner samples a texel centre, less than half a texel
+    // from where filtering would have read it.
+    const engine::UiVertex& bl = list.vertices[0];
+    const float px = std::floor(bl.x) + 0.5f, py = std::floor(bl.y) + 0.5f;
+    const float tu = bl.u * W + (px - bl.x), tv = bl.v * H - (py - bl.y);
+    EXPECT_NEAR(tu - std::floor(tu), 0.5f, 1e-2f) << c.what;
+    EXPECT_NEAR(tv - std::floor(tv), 0.5f, 1e-2f) << c.what;
+    EXPECT_LE(std::fabs(bl.u * W - (ax + 0.0f)), 0.5f + 1e-3f) << c.what;
+  }
+  // A plain quad stretched over the white block is drawn nearest too: it is one colour.
+  engine::UiDrawList plain;
+  AddTexelQuad(plain, 0, 0, 500, 300, white.u0 * W, white.v0 * H, white.u1 * W, white.v1 * H, W, H);
+  plain.commands.push_back({0, 6, {}});
+  engine::UiTexelRuns runs;
+  EXPECT_EQ(runs.Split(plain, atlas), 2u);
+}
+
+TEST(UiTexelRuns, RunsKeepTheLayeringAndStayAHandful) {
+  engine::UiAtlas atlas(256, 256);
+  const std::vector<std::uint8_t> ramp(32 * 32 * 4, 200);
+  std::vector<std::uint8_t> art = ramp;
+  for (std::size_t i = 0; i < art.size(); i += 5) art[i] = 10;  // not one colour
+  const engine::AtlasRegion* r = atlas.Allocate(32, 32, art.data());
+  ASSERT_NE(r, nullptr);
+  const float W = 256, H = 256, ax = r->u0 * W, ay = r->v0 * H;
+  // Exact, rotated on top of it, exact again: apart from the rotated one it joins the first draw,
+  // over it it must come after.
+  for (const bool overlapping : {false, true}) {
+    engine::UiDrawList list;
+    AddTexelQuad(list, 0, 0, 32, 32, ax, ay, ax + 32, ay + 32, W, H);
+    AddTexelQuad(list, 10, 10, 42, 42, ax, ay, ax + 32, ay + 32, W, H, 20);
+    const float x = overlapping ? 12.0f : 300.0f;
+    AddTexelQuad(list, x, 0, x + 32, 32, ax, ay, ax + 32, ay + 32, W, H);
+    list.commands.push_back({0, static_cast<std::uint32_t>(list.indices.size()), {}});
+    engine::UiTexelRuns runs;
+    runs.Split(list, atlas);
+    ASSERT_EQ(list.commands.size(), overlapping ? 3u : 2u);
+    EXPECT_TRUE(list.commands[0].texelExact);
+    EXPECT_EQ(list.commands[0].indexCount, overlapping ? 6u : 12u);
+    EXPECT_FALSE(list.commands[1].texelExact);
+  }
+  // A stack of alternating, overlapping layers: at most the budget of draws, every triangle kept.
+  engine::UiDrawList stack;
+  for (int i = 0; i < 12; ++i)
+    AddTexelQuad(stack, i * 4.0f, 0, i * 4.0f + 32, 32, ax, ay, ax + 32, ay + 32, W, H, i % 2 ? 15.0f : 0.0f);
+  stack.commands.push_back({0, static_cast<std::uint32_t>(stack.indices.size()), {}});
+  std::vector<std::uint32_t> before = stack.indices;
+  engine::UiTexelRuns runs;
+  runs.Split(stack, atlas);
+  EXPECT_LE(stack.commands.size(), static_cast<std::size_t>(engine::UiTexelRuns::kMaxDraws));
+  std::uint32_t covered = 0;
+  for (const engine::UiDrawCmd& c : stack.commands) {
+    EXPECT_EQ(c.firstIndex, covered);
+    covered += c.indexCount;
+  }
+  EXPECT_EQ(covered, before.size());
+  std::vector<std::uint32_t> after = stack.indices;
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
 }
 
 class TextInputBridgeTest : public ::testing::Test {

@@ -17,6 +17,13 @@ AtlasUploadPlan::Step AtlasUploadPlan::Plan(const UiAtlas& atlas) const {
   return {Kind::Region, {x0, y0, x1 - x0, y1 - y0}};
 }
 
+int AtlasUploadPlan::TextureRows(int usedRows, int atlasHeight) {
+  const int cap = std::max(1, atlasHeight);
+  int rows = 256;
+  while (rows < usedRows && rows < cap) rows *= 2;
+  return std::min(rows, cap);
+}
+
 void AtlasUploadPlan::Done(UiAtlas& atlas) {
   uploaded_ = true;
   width_ = atlas.width();

@@ -8,6 +8,7 @@
 
 #include "platform/backend/AtlasUploadPlan.h"
 #include "platform/backend/GLProgram.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/UiAtlas.h"
 
 namespace engine {
@@ -19,10 +20,11 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUV;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uPixelToClip;
+uniform float uRowsScale;  // atlas rows / texture rows: the texture holds only the atlas's top rows
 out vec2 vUV;
 out vec4 vColor;
 void main() {
-  vUV = aUV;
+  vUV = vec2(aUV.x, aUV.y * uRowsScale);
   vColor = aColor;
   // Screen pixels, bottom-left origin, straight to clip space.
   gl_Position = vec4(aPos * uPixelToClip - 1.0, 0.0, 1.0);
@@ -49,38 +51,87 @@ GLsizeiptr Grown(GLsizeiptr need, GLsizeiptr have) {
 
 struct UiOverlay::Impl {
   GLProgram program;
-  GLint pixelToClip = -1;
+  GLint pixelToClip = -1, rowsScale = -1;
   GLuint vao = 0, vbo = 0, ebo = 0, texture = 0;
+  GLuint samplers[2] = {0, 0};  // [0] filtered, [1] nearest
   GLsizeiptr vboBytes = 0, eboBytes = 0;
-  int texW = 0, texH = 0;
+  int texW = 0, texH = 0;  // texture storage: the atlas's top texH rows
   AtlasUploadPlan plan;
 
   ~Impl() {
+    if (samplers[0]) glDeleteSamplers(2, samplers);
     if (texture) glDeleteTextures(1, &texture);
     if (ebo) glDeleteBuffers(1, &ebo);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
   }
 
+  // One draw with each sampler, invisible (clear and scissored to a pixel), at start-up: a software
+  // renderer builds its shader variants then rather than in the game's first frame. The texture
+  // gets its first storage here too.
+  void WarmUp() {
+    const UiAtlas& atlas = UiAtlas::Shared();
+    texW = atlas.width();
+    texH = AtlasUploadPlan::TextureRows(0, atlas.height());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const UiVertex corner[3] = {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}};
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    vboBytes = Grown(sizeof corner, vboBytes);
+    glBufferData(GL_ARRAY_BUFFER, vboBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corner, corner);
+    GLint viewport[4] = {0, 0, 1, 1};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport[0], viewport[1], 1, 1);
+    program.Use();
+    glUniform2f(pixelToClip, 2.0f / static_cast<float>(std::max(1, viewport[2])),
+                2.0f / static_cast<float>(std::max(1, viewport[3])));
+    glUniform1f(rowsScale, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+    for (GLuint sampler : samplers) {
+      glBindSampler(0, sampler);
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glUseProgram(0);
+  }
+
   // Sends what changed in the atlas; returns the bytes sent.
   std::size_t UploadAtlas(UiAtlas& atlas) {
     const AtlasUploadPlan::Step step = plan.Plan(atlas);
-    if (step.kind == AtlasUploadPlan::Kind::None) return 0;
+    const int used = std::clamp(atlas.usedHeight(), 0, atlas.height());
+    bool grow = texW != atlas.width() || texH < used;
+    if (step.kind == AtlasUploadPlan::Kind::None && !grow) return 0;
+    if (step.kind == AtlasUploadPlan::Kind::Region && step.rect.y + step.rect.height > texH) grow = true;
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const std::uint8_t* pixels = atlas.pixels().data();
     std::size_t bytes = 0;
-    if (step.kind == AtlasUploadPlan::Kind::Full || texW != atlas.width() || texH != atlas.height()) {
-      // Storage for the whole atlas, pixels only for the rows that hold something: a fresh atlas is
-      // mostly empty, and its empty rows are never sampled before a later sub-upload fills them.
-      const int rows = std::clamp(atlas.usedHeight(), 0, atlas.height());
-      if (texW != atlas.width() || texH != atlas.height()) {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (step.kind == AtlasUploadPlan::Kind::Full || grow) {
+      // Storage for the atlas's top rows only, pixels only for the rows that hold something: the
+      // rows below are never sampled before a later upload sends them.
+      if (grow) {
         texW = atlas.width();
-        texH = atlas.height();
+        texH = AtlasUploadPlan::TextureRows(used, atlas.height());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
       }
-      if (rows > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texW, rows, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-      bytes = static_cast<std::size_t>(texW) * rows * 4;
+      if (used > 0) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texW, used, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+      bytes = static_cast<std::size_t>(texW) * used * 4;
     } else {
       // Rows are the atlas's own (row 0 on top = texture row 0, v counts down), so no flip.
       const AtlasDirtyRect& r = step.rect;
@@ -105,6 +156,7 @@ bool UiOverlay::Init(std::string& error) {
   Impl& I = *impl_;
   if (!I.program.Build(kUiVertex, kUiFragment, error)) return false;
   I.pixelToClip = I.program.Uniform("uPixelToClip");
+  I.rowsScale = I.program.Uniform("uRowsScale");
   I.program.Use();
   glUniform1i(I.program.Uniform("uAtlas"), 0);
   glUseProgram(0);
@@ -127,14 +179,23 @@ bool UiOverlay::Init(std::string& error) {
 
   glGenTextures(1, &I.texture);
   glBindTexture(GL_TEXTURE_2D, I.texture);
-  // No mipmaps: glyphs are rasterised at their screen size and sprites at the 1080p size, so the
-  // art is never shrunk much; linear filtering keeps rotated needles and scaled canvases smooth.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
+  // No mipmaps: glyphs and sprites are rasterised at their screen size. Linear filtering keeps
+  // rotated needles and stretched art smooth; texel-for-pixel runs sample nearest, which looks the
+  // same there and costs a software renderer a fraction.
+  glGenSamplers(2, I.samplers);
+  for (int k = 0; k < 2; ++k) {
+    const GLint filter = k == 1 ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(I.samplers[k], GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(I.samplers[k], GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(I.samplers[k], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(I.samplers[k], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
   I.plan.Invalidate();
+  I.WarmUp();
   if (glGetError() != GL_NO_ERROR) {
     error = "the UI's GL objects could not be made";
     return false;
@@ -145,6 +206,14 @@ bool UiOverlay::Init(std::string& error) {
 void UiOverlay::SetTargetSize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
+  if (width_ == drawnWidth_ && height_ == drawnHeight_) return;
+  UiAtlas& atlas = UiAtlas::Shared();
+  // Sprites asked for without a size are rasterised at the canvas's scale; sprites drawn for another
+  // window size are drawn again at the new one (glyphs follow the canvas scale by themselves).
+  atlas.SetSpriteScale(Canvas::ScaleFactorFor(static_cast<float>(width_), static_cast<float>(height_)));
+  if (drawnWidth_ > 0 && atlas.spriteCount() > 0) atlas.Clear();
+  drawnWidth_ = width_;
+  drawnHeight_ = height_;
 }
 
 void UiOverlay::Render() {
@@ -159,6 +228,7 @@ void UiOverlay::Draw() {
   UiDrawList& list = builder_.Build(width_, height_);
   UiAtlas& atlas = UiAtlas::Shared();
   if (trimQuads_) stats_.trimmedPixels = trimmer_.Trim(list, atlas);
+  if (nearestWhereExact_) stats_.exactTriangles = runs_.Split(list, atlas);
   const auto t1 = Clock::now();
   stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
   stats_.vertices = list.vertices.size();
@@ -192,12 +262,18 @@ void UiOverlay::Draw() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   I.program.Use();
   glUniform2f(I.pixelToClip, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
+  glUniform1f(I.rowsScale, static_cast<float>(atlas.height()) / static_cast<float>(std::max(1, I.texH)));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, I.texture);
 
   bool scissor = false;
+  int sampler = -1;
   for (const UiDrawCmd& cmd : list.commands) {
     if (cmd.indexCount == 0) continue;
+    if (const int want = cmd.texelExact ? 1 : 0; want != sampler) {
+      glBindSampler(0, I.samplers[want]);
+      sampler = want;
+    }
     if (cmd.clip.width > 0) {
       // Held to the frame; a clip wholly outside it draws nothing.
       const int x0 = std::clamp(cmd.clip.x, 0, width_), y0 = std::clamp(cmd.clip.y, 0, height_);
@@ -222,6 +298,7 @@ void UiOverlay::Draw() {
   glEnable(GL_DEPTH_TEST);
   glEnable(GL_CULL_FACE);
   glBindVertexArray(0);
+  glBindSampler(0, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);
   if (finishEachFrame_) glFinish();

@@ -6,6 +6,7 @@
 #include "platform/backend/UiQuadTrimmer.h"
 #include "platform/core/World.h"
 #include "platform/ui/UiRenderer.h"
+#include "platform/ui/UiTexelRuns.h"
 
 namespace engine {
 
@@ -18,6 +19,7 @@ struct UiOverlayStats {
   std::size_t uploadBytes = 0;  // atlas pixels sent this frame
   double uploadMs = 0.0;        // of submitMs
   double trimmedPixels = 0.0;   // screen area the quad trimming spared
+  std::size_t exactTriangles = 0;  // drawn texel for pixel, sampled nearest
 };
 
 // Draws every active canvas over the 3D view: the frame's UiDrawList from UiRenderer, one atlas
@@ -25,6 +27,12 @@ struct UiOverlayStats {
 // straight alpha blending, no depth, no face culling (radial fills wind either way). It is a render
 // step: add it to the world after the SceneRenderer so it draws on top, and keep it only while the
 // GL context lives.
+//
+// On a software renderer the HUD costs the texels it samples, so the art is drawn texel for pixel:
+// sprites are rasterised at the size they cover on screen (the atlas's default sprite scale follows
+// the canvas scale for the target size, and a new target size rasterises everything again), and the
+// runs of triangles that show their texture 1:1 are sampled nearest (UiTexelRuns), the rest
+// (rotated needles, stretched middles) filtered.
 class UiOverlay : public EngineSystem {
  public:
   UiOverlay();
@@ -43,6 +51,8 @@ class UiOverlay : public EngineSystem {
   void SetFinishEachFrame(bool finish) { finishEachFrame_ = finish; }
   // Cuts the transparent margins off sprite quads before drawing (on by default).
   void SetTrimQuads(bool trim) { trimQuads_ = trim; }
+  // Samples texel-for-pixel runs nearest (on by default; off filters everything, for comparing).
+  void SetNearestWhereExact(bool on) { nearestWhereExact_ = on; }
 
   void Render() override;
   // Builds and draws the UI now (Render() calls this).
@@ -56,11 +66,14 @@ class UiOverlay : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   UiRenderer builder_;
   UiQuadTrimmer trimmer_;
+  UiTexelRuns runs_;
   UiOverlayStats stats_;
   int width_ = 1280, height_ = 720;
+  int drawnWidth_ = 0, drawnHeight_ = 0;  // the target size the atlas's sprites were drawn for
   bool enabled_ = true;
   bool finishEachFrame_ = false;
   bool trimQuads_ = true;
+  bool nearestWhereExact_ = true;
 };
 
 }  // namespace engine

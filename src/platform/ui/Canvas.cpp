@@ -36,11 +36,15 @@ Vector2 Canvas::screenSize() {
   return {static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight())};
 }
 
+float Canvas::ScaleFactorFor(float screenW, float screenH, Vector2 reference) {
+  if (reference.x <= 0.0f || reference.y <= 0.0f) return 1.0f;
+  const float f = Mathf::Min(screenW / reference.x, screenH / reference.y);
+  return f > 0.0f ? f : 1.0f;
+}
+
 float Canvas::scaleFactor() const {
   const Vector2 s = screenSize();
-  if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
-  const float f = Mathf::Min(s.x / referenceResolution.x, s.y / referenceResolution.y);
-  return f > 0.0f ? f : 1.0f;
+  return ScaleFactorFor(s.x, s.y, referenceResolution);
 }
 
 Vector2 Canvas::canvasSize() const {

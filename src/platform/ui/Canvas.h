@@ -29,6 +29,8 @@ class Canvas : public Component {
 
   // Screen pixels per canvas unit, from the current screen size (InputDevices).
   float scaleFactor() const;
+  // The same for a screen of screenW x screenH pixels and a reference resolution.
+  static float ScaleFactorFor(float screenW, float screenH, Vector2 reference = {1920.0f, 1080.0f});
   // The canvas size in canvas units (screen / scaleFactor).
   Vector2 canvasSize() const;
   // Screen size in pixels.

@@ -88,11 +88,27 @@ void Image::SetNativeSize() {
   rt->setSize({r.width / ppu, r.height / ppu});
 }
 
-void Image::Populate(UiMeshBuilder& b, float /*rasterScale*/) {
+void Image::Populate(UiMeshBuilder& b, float rasterScale) {
   RectTransform* rt = rectTransform();
   if (!rt) return;
-  const AtlasRegion& reg = region();
   const Rect r = rt->rect();
+  if (!(r.width > 0.0f) || !(r.height > 0.0f)) return;  // nothing to draw, nothing to rasterise
+  // The sprite is rasterised at the size it covers on screen: a sliced one at its borders' scale,
+  // any other at its box's.
+  UiAtlas& atlas = UiAtlas::Shared();
+  const AtlasRegion* sized = nullptr;
+  if (!sprite.empty()) {
+    SpriteFit fit;
+    if (type == ImageType::Sliced) {
+      fit.scale = rasterScale / (pixelsPerUnitMultiplier > 0.0f ? pixelsPerUnitMultiplier : 1.0f);
+    } else {
+      fit.width = r.width * rasterScale;
+      fit.height = r.height * rasterScale;
+      fit.fitInside = preserveAspect;
+    }
+    sized = atlas.Sprite(sprite, fit);
+  }
+  const AtlasRegion& reg = sized ? *sized : atlas.White();
   Box box{r.xMin(), r.yMin(), r.xMax(), r.yMax(), reg.u0, reg.v0, reg.u1, reg.v1};
   if (box.x1 <= box.x0 || box.y1 <= box.y0) return;
 

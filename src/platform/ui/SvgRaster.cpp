@@ -20,7 +20,14 @@ struct GErrorHolder {
 
 }  // namespace
 
-bool RasteriseSvg(const std::filesystem::path& file, RgbaImage& out, std::string& error, float scale) {
+bool RasteriseSvg(const std::filesystem::path& file, RgbaImage& out, std::string& error, float scale,
+                  int* unscaledWidth, int* unscaledHeight) {
+  return RasteriseSvg(file, out, error, [scale](int, int) { return scale; }, unscaledWidth, unscaledHeight);
+}
+
+bool RasteriseSvg(const std::filesystem::path& file, RgbaImage& out, std::string& error,
+                  const std::function<float(int width, int height)>& chooseScale, int* unscaledWidth,
+                  int* unscaledHeight) {
   GErrorHolder gerr;
   RsvgHandle* handle = rsvg_handle_new_from_file(file.c_str(), &gerr.error);
   if (!handle) {
@@ -39,14 +46,19 @@ bool RasteriseSvg(const std::filesystem::path& file, RgbaImage& out, std::string
       h = viewBox.height;
     }
   }
+  const int unscaledW = static_cast<int>(std::lround(w)), unscaledH = static_cast<int>(std::lround(h));
+  float scale = chooseScale ? chooseScale(unscaledW, unscaledH) : 1.0f;
   if (!(scale > 0.0f) || !std::isfinite(scale)) scale = 1.0f;
-  const int pw = static_cast<int>(std::lround(w * scale));
-  const int ph = static_cast<int>(std::lround(h * scale));
+  const int pw = w > 0.0 ? std::max(1, static_cast<int>(std::lround(w * scale))) : 0;
+  const int ph = h > 0.0 ? std::max(1, static_cast<int>(std::lround(h * scale))) : 0;
   if (pw <= 0 || ph <= 0 || pw > 8192 || ph > 8192) {
     g_object_unref(handle);
     error = "no usable size (give the svg a width and height or a viewBox)";
     return false;
   }
+
+  if (unscaledWidth) *unscaledWidth = unscaledW;
+  if (unscaledHeight) *unscaledHeight = unscaledH;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
   cairo_t* cr = cairo_create(surface);

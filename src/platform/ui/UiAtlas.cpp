@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,25 @@ namespace {
 // Every region gets a one-pixel gutter filled with its own edge pixels, so bilinear sampling at a
 // region's edge never blends in a neighbour.
 constexpr int kGutter = 1;
+
+// Sprites drawn within this fraction of their raster's size keep it.
+constexpr float kScaleTolerance = 0.03f;
+// How often a sprite drawn ever larger is rasterised again before it keeps the last one.
+constexpr int kMaxRedos = 4;
+
+float ClampSpriteScale(float s) {
+  if (!(s > 0.0f) || !std::isfinite(s)) return 1.0f;
+  return std::clamp(s, 1.0f / 16.0f, 4.0f);
+}
+
+// Texels per art pixel that make a w x h piece of art cover `fit` on screen.
+float ScaleFor(const SpriteFit& fit, int w, int h) {
+  if (fit.width > 0.0f && fit.height > 0.0f && w > 0 && h > 0) {
+    const float sx = fit.width / static_cast<float>(w), sy = fit.height / static_cast<float>(h);
+    return fit.fitInside ? std::min(sx, sy) : std::max(sx, sy);
+  }
+  return fit.scale;
+}
 
 bool SafeSpriteName(std::string_view name) {
   if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos ||
@@ -222,28 +242,76 @@ bool UiAtlas::HasSprite(std::string_view name) const {
   return std::filesystem::is_regular_file(spriteDir() / (std::string(name) + ".svg"), ec);
 }
 
-const AtlasRegion* UiAtlas::Sprite(std::string_view name) {
-  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
-  const AtlasRegion* result = nullptr;
+const AtlasRegion* UiAtlas::Rasterise(std::string_view name, const SpriteFit* fit, bool log) {
   if (!SafeSpriteName(name)) {
-    Log::Warning("UI sprite name refused: " + Log::Quote(name));
-  } else {
-    const std::filesystem::path file = spriteDir() / (std::string(name) + ".svg");
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-      Log::Warning("missing UI sprite: " + file.string());
-    } else {
-      RgbaImage image;
-      std::string error;
-      if (!RasteriseSvg(file, image, error)) {
-        Log::Warning("UI sprite " + file.string() + " could not be drawn: " + error);
-      } else if ((result = Allocate(image.width, image.height, image.pixels.data()))) {
-        ReadBorder(file, 1.0f, *const_cast<AtlasRegion*>(result));
-      }
-    }
+    if (log) Log::Warning("UI sprite name refused: " + Log::Quote(name));
+    return nullptr;
   }
-  sprites_.emplace(std::string(name), result);
+  const std::filesystem::path file = spriteDir() / (std::string(name) + ".svg");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    if (log) Log::Warning("missing UI sprite: " + file.string());
+    return nullptr;
+  }
+  RgbaImage image;
+  std::string error;
+  int artW = 0, artH = 0;
+  const auto choose = [&](int w, int h) { return fit ? ClampSpriteScale(ScaleFor(*fit, w, h)) : spriteScale_; };
+  if (!RasteriseSvg(file, image, error, choose, &artW, &artH)) {
+    if (log) Log::Warning("UI sprite " + file.string() + " could not be drawn: " + error);
+    return nullptr;
+  }
+  auto* region = const_cast<AtlasRegion*>(Allocate(image.width, image.height, image.pixels.data()));
+  if (!region) return nullptr;
+  // Measured in the art's own pixels, so layout (native size, 9-slice borders) never depends on the
+  // size the sprite happens to be rasterised at.
+  region->width = std::max(1, artW);
+  region->height = std::max(1, artH);
+  region->scale = static_cast<float>(image.width) / static_cast<float>(region->width);
+  ReadBorder(file, 1.0f, *region);
+  return region;
+}
+
+const AtlasRegion* UiAtlas::Sprite(std::string_view name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.region;
+  const AtlasRegion* result = Rasterise(name, nullptr, true);
+  sprites_.emplace(std::string(name), SpriteEntry{result, false, 0});
   return result;
+}
+
+const AtlasRegion* UiAtlas::Sprite(std::string_view name, const SpriteFit& fit) {
+  auto it = sprites_.find(name);
+  if (it == sprites_.end()) {
+    const AtlasRegion* result = Rasterise(name, &fit, true);
+    sprites_.emplace(std::string(name), SpriteEntry{result, true, 0});
+    return result;
+  }
+  SpriteEntry& e = it->second;
+  if (!e.region) return nullptr;
+  const float want = ClampSpriteScale(ScaleFor(fit, e.region->width, e.region->height));
+  const float have = e.region->scale > 0.0f ? e.region->scale : 1.0f;
+  const bool redo = e.sized ? want > have * (1.0f + kScaleTolerance) && e.redos < kMaxRedos
+                            : std::fabs(want / have - 1.0f) > kScaleTolerance;
+  if (redo) {
+    if (const AtlasRegion* r = Rasterise(name, &fit, false)) {
+      e.region = r;
+      if (e.sized) ++e.redos;
+    } else {
+      e.redos = kMaxRedos;  // no room (logged by Allocate): keep the raster there is
+    }
+    e.sized = true;
+  } else if (!e.sized) {
+    e.sized = true;  // already the size asked for
+  }
+  return e.region;
+}
+
+void UiAtlas::SetSpriteScale(float scale) { spriteScale_ = ClampSpriteScale(scale); }
+
+std::size_t UiAtlas::spriteCount() const {
+  std::size_t n = 0;
+  for (const auto& [name, entry] : sprites_) n += entry.region ? 1 : 0;
+  return n;
 }
 
 void UiAtlas::Clear() {

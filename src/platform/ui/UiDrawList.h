@@ -21,6 +21,9 @@ struct UiVertex {
 struct UiDrawCmd {
   std::uint32_t firstIndex = 0, indexCount = 0;
   RectInt clip;  // screen px; width 0 = none
+  // Every triangle shows its texture texel for pixel, on texel centres: nearest sampling draws it
+  // exactly as filtering would (set by UiTexelRuns).
+  bool texelExact = false;
 };
 
 // Everything the UI draws this frame, all canvases in sort order, in as few commands as possible.
