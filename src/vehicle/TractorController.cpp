@@ -33,22 +33,12 @@ TractorController::~TractorController() = default;
 
 // --- neighbours ----------------------------------------------------------------------------------
 
-namespace {
-template <class T>
-bool AllAlive(const std::vector<engine::Ref<T>>& refs) {
-  for (const auto& r : refs)
-    if (!r.exists()) return false;
-  return true;
-}
-}  // namespace
-
 engine::Rigidbody* TractorController::FindRigid() {
   rigid_ = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
   return rigid_.get();
 }
 
-const std::vector<Wheel_Colliders*>& TractorController::AllWheelColliders() {
-  if (!wheelRefs_.empty() && AllAlive(wheelRefs_)) return wheels_;  // the usual case, several times a step
+const std::vector<Wheel_Colliders*>& TractorController::GatherWheels() {
   if (wheelRefs_.empty() && sceneObject()) {
     for (Wheel_Colliders* w : sceneObject()->GetComponentsInChildren<Wheel_Colliders>(true)) wheelRefs_.emplace_back(w);
   }
@@ -63,8 +53,7 @@ const std::vector<Wheel_Colliders*>& TractorController::AllWheelColliders() {
   return wheels_;
 }
 
-const std::vector<VMX_Light*>& TractorController::AllLights() {
-  if (!lightRefs_.empty() && AllAlive(lightRefs_)) return lights_;
+const std::vector<VMX_Light*>& TractorController::GatherLights() {
   if (lightRefs_.empty() && sceneObject()) {
     for (VMX_Light* l : sceneObject()->GetComponentsInChildren<VMX_Light>(true)) lightRefs_.emplace_back(l);
   }
@@ -236,6 +225,7 @@ void TractorController::FixedUpdate() {
   const float dt = engine::Time::fixedDeltaTime;
   engine::Rigidbody* rb = Rigid();
 
+  stepComValid_ = false;
   COMShift();
   speed = rb->velocity().magnitude() * 3.6f;
 
@@ -287,6 +277,7 @@ void TractorController::FixedUpdate() {
 
   PresetYawTorque();
   DownForce();
+  stepComValid_ = false;
 }
 
 // --- operations ----------------------------------------------------------------------------------

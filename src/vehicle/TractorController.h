@@ -85,8 +85,13 @@ class TractorController : public VMX_Core {
   int poweredWheels = 0;                       ///< state: wheels with canPower, each physics step
 
   // Every wheel below the vehicle (inactive ones too), gathered on first use; destroyed ones drop out.
-  const std::vector<Wheel_Colliders*>& AllWheelColliders();
-  const std::vector<VMX_Light*>& AllLights();
+  // Asked several times a step: the usual answer (every entry still alive) stays inline.
+  const std::vector<Wheel_Colliders*>& AllWheelColliders() {
+    return !wheelRefs_.empty() && AllAlive(wheelRefs_) ? wheels_ : GatherWheels();
+  }
+  const std::vector<VMX_Light*>& AllLights() {
+    return !lightRefs_.empty() && AllAlive(lightRefs_) ? lights_ : GatherLights();
+  }
 
   // --- steering -------------------------------------------------------------------------------
   engine::Ref<engine::SceneObject> SteeringWheel;  ///< the cab's steering-wheel model, optional
@@ -408,6 +413,14 @@ class TractorController : public VMX_Core {
   void FillSparkPool(std::vector<engine::Ref<engine::ParticleSystem>>& pool, const engine::Prefab& prefab);
   float ForwardVelocity();
   engine::Rigidbody* FindRigid();
+  template <class T>
+  static bool AllAlive(const std::vector<engine::Ref<T>>& refs) {
+    for (const auto& r : refs)
+      if (!r.exists()) return false;
+    return true;
+  }
+  const std::vector<Wheel_Colliders*>& GatherWheels();
+  const std::vector<VMX_Light*>& GatherLights();
   // Small sound-player helpers that tolerate a missing player.
   static bool IsPlaying(engine::AudioSource* source);
   static void PlayIfIdle(engine::AudioSource* source);
@@ -415,6 +428,10 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
+  // The body's world centre of mass as the anti-roll bars found it, for the downforce later in the
+  // same physics step (nothing in between moves the body or its centre of mass).
+  bool stepComValid_ = false;
+  engine::Vector3 stepCom_{};
   // The steer helper's marker rotation, remade only when the front wheel's angle changes.
   bool steerMarkValid_ = false;
   float steerMarkAngle_ = 0.0f;

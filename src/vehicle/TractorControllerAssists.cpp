@@ -95,6 +95,8 @@ void TractorController::AntiRollBars() {
   // As AddForceAtPosition, with the centre of mass found once for all eight pushes (forces do not
   // move it within the step).
   const Vector3 com = rb->worldCenterOfMass();
+  stepCom_ = com;
+  stepComValid_ = true;
   auto push = [rb, &com](const Corner& c, float force) {
     if (!c.grounded) return;
     const Vector3 f = c.up * force;
@@ -226,7 +228,12 @@ void TractorController::DownForce() {
   if (!rb || !COM) return;
   engine::SceneObject* self = sceneObject();
   const float forward = Mathf::Clamp(self->InverseTransformDirection(rb->velocity()).z, 0.0f, 300.0f);
-  rb->AddForceAtPosition(-self->up() * downForce * forward, COM->position(), engine::ForceMode::Force);
+  // As AddForceAtPosition, with the centre of mass the anti-roll bars found this step when they ran.
+  const Vector3 f = -self->up() * downForce * forward;
+  const Vector3 at = COM->position();
+  const Vector3 com = stepComValid_ ? stepCom_ : rb->worldCenterOfMass();
+  rb->AddForce(f, engine::ForceMode::Force);
+  rb->AddTorque(Vector3::Cross(at - com, f), engine::ForceMode::Force);
 }
 
 }  // namespace game

@@ -23,13 +23,17 @@ engine::Prefab ReadPrefab(const engine::FieldReader& r, std::string_view key) {
 
 }  // namespace
 
-VMX_GroundMaterials* VMX_GroundMaterials::Instance() {
+VMX_GroundMaterials* VMX_GroundMaterials::LoadInstance() {
   auto& cache = Cache();
   if (!cache) cache = engine::Resources::Load<VMX_GroundMaterials>(kResourcePath);
-  return cache.get();
+  current_ = cache.get();
+  return current_;
 }
 
-void VMX_GroundMaterials::SetInstance(std::shared_ptr<VMX_GroundMaterials> materials) { Cache() = std::move(materials); }
+void VMX_GroundMaterials::SetInstance(std::shared_ptr<VMX_GroundMaterials> materials) {
+  Cache() = std::move(materials);
+  current_ = Cache().get();
+}
 
 int VMX_GroundMaterials::IndexOf(const engine::PhysicMaterial* material) const {
   if (!material) return -1;

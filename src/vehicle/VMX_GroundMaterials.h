@@ -50,7 +50,8 @@ struct TerrainFrictions {
 // Entry 0 of `frictions` is the default ground (airborne wheels, unlisted materials).
 class VMX_GroundMaterials {
  public:
-  static VMX_GroundMaterials* Instance();
+  // Asked many times a step by every wheel: the loaded asset is answered inline.
+  static VMX_GroundMaterials* Instance() { return current_ ? current_ : LoadInstance(); }
   static void SetInstance(std::shared_ptr<VMX_GroundMaterials> materials);
   static constexpr const char* kResourcePath = "VMX Assets/VMX_GroundMaterials";
 
@@ -68,6 +69,10 @@ class VMX_GroundMaterials {
   void ResolveClips();  // groundSound from groundSoundName through VMX_Settings::clipLibrary
 
   static std::optional<VMX_GroundMaterials> FromJson(const nlohmann::json& json, engine::ResourceContext& context);
+
+ private:
+  static VMX_GroundMaterials* LoadInstance();
+  static inline VMX_GroundMaterials* current_ = nullptr;  // what the loaded or installed asset is, null before
 };
 
 }  // namespace game

@@ -178,13 +178,17 @@ FieldTable<VMX_Settings> VMX_Settings::Fields() {
   return fields;
 }
 
-VMX_Settings* VMX_Settings::Instance() {
+VMX_Settings* VMX_Settings::LoadInstance() {
   auto& cache = Cache();
   if (!cache) cache = engine::Resources::Load<VMX_Settings>(kResourcePath);
-  return cache.get();
+  current_ = cache.get();
+  return current_;
 }
 
-void VMX_Settings::SetInstance(std::shared_ptr<VMX_Settings> settings) { Cache() = std::move(settings); }
+void VMX_Settings::SetInstance(std::shared_ptr<VMX_Settings> settings) {
+  Cache() = std::move(settings);
+  current_ = Cache().get();
+}
 
 BehaviorType* VMX_Settings::selectedBehaviorType() {
   if (!overrideBehavior) return nullptr;

@@ -91,8 +91,8 @@ struct BehaviorType {
 class VMX_Settings {
  public:
   // The cached asset; loads it while the cache is empty. Null only when the asset is absent or
-  // malformed (the next call tries again).
-  static VMX_Settings* Instance();
+  // malformed (the next call tries again). Asked many times a step, so the loaded one is inline.
+  static VMX_Settings* Instance() { return current_ ? current_ : LoadInstance(); }
   // Replaces the cached asset (tools and tests impose their own settings); null empties the cache.
   static void SetInstance(std::shared_ptr<VMX_Settings> settings);
   static constexpr const char* kResourcePath = "VMX Assets/VMX_Settings";
@@ -160,6 +160,10 @@ class VMX_Settings {
   static bool Holds(const engine::Prefab& prefab) { return static_cast<bool>(Resolve(prefab)); }
 
   static std::optional<VMX_Settings> FromJson(const nlohmann::json& json, engine::ResourceContext& context);
+
+ private:
+  static VMX_Settings* LoadInstance();
+  static inline VMX_Settings* current_ = nullptr;  // what the loaded or installed asset is, null before
 };
 
 }  // namespace game

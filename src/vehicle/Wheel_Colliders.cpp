@@ -69,6 +69,18 @@ void SetEmission(engine::ParticleSystem* ps, bool on) {
   if (on && !ps->isPlaying()) ps->Play();
 }
 
+// Quaternion::Euler(spinDeg, steer, 0) with the sine and cosine of half the steer angle given: the
+// same products in the same order, the roll terms kept, so the result is the same to the bit.
+Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
+  const float hx = spinDeg * (0.5f * Mathf::Deg2Rad);
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sz = 0.0f, cz = 1.0f;
+  return {cy * sx * cz + sy * cx * sz,
+          sy * cx * cz - cy * sx * sz,
+          cy * cx * sz - sy * sx * cz,
+          cy * cx * cz + sy * sx * sz};
+}
+
 engine::ParticleSystem* ParticlesOf(engine::SceneObject* o) {
   return o ? o->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
 }
@@ -374,7 +386,13 @@ void Wheel_Colliders::AlignWheel() {
   RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
 
   model->setPosition(wheelPosition);
-  model->setRotation(sceneObject()->rotation() * Quaternion::Euler(RotationValue, wc->steerAngle, 0.0f));
+  if (!(wc->steerAngle == modelSteerAngle_)) {
+    modelSteerAngle_ = wc->steerAngle;
+    const float half = modelSteerAngle_ * (0.5f * Mathf::Deg2Rad);
+    modelSteerSin_ = std::sin(half);
+    modelSteerCos_ = std::cos(half);
+  }
+  model->setRotation(sceneObject()->rotation() * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
 
   if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -189,6 +190,10 @@ class Wheel_Colliders : public VMX_Core {
   engine::Ref<engine::WheelCollider> wheelCollider_;
   engine::Ref<engine::Rigidbody> rigid_;
   engine::Event<>::Token behaviorToken_ = 0;
+  // Sine and cosine of half the steer angle the model was last posed with: the angle holds over long
+  // stretches while the spin changes every frame. NaN until the first pose.
+  float modelSteerAngle_ = std::numeric_limits<float>::quiet_NaN();
+  float modelSteerSin_ = 0.0f, modelSteerCos_ = 1.0f;
 };
 
 }  // namespace game

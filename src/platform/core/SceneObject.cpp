@@ -181,21 +181,6 @@ void SceneObject::RecomputePose() const {
   poseDirty_ = false;
 }
 
-Vector3 SceneObject::position() const {
-  RecomputePose();
-  return worldPosition_;
-}
-
-Quaternion SceneObject::rotation() const {
-  RecomputePose();
-  return worldRotation_;
-}
-
-Vector3 SceneObject::lossyScale() const {
-  RecomputePose();
-  return worldScale_;
-}
-
 void SceneObject::setPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
   InvalidatePose();

@@ -108,14 +108,24 @@ class SceneObject : public Object {
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // --- pose ------------------------------------------------------------------------------------
-  Vector3 position() const;
+  // The world pose is kept with the object and rebuilt on the first query after a move above it.
+  Vector3 position() const {
+    if (poseDirty_) RecomputePose();
+    return worldPosition_;
+  }
   void setPosition(const Vector3& p);
-  Quaternion rotation() const;
+  Quaternion rotation() const {
+    if (poseDirty_) RecomputePose();
+    return worldRotation_;
+  }
   void setRotation(const Quaternion& q);
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
   Vector3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(const Vector3& e) { setRotation(Quaternion::Euler(e)); }
-  Vector3 lossyScale() const;
+  Vector3 lossyScale() const {
+    if (poseDirty_) RecomputePose();
+    return worldScale_;
+  }
 
   const Vector3& localPosition() const { return localPosition_; }
   void setLocalPosition(const Vector3& p);
