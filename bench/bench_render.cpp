@@ -123,6 +123,9 @@ int main(int argc, char** argv) {
               renderer.glRenderer().c_str(), picked, engine::Application::qualityLevelName(picked));
   std::printf("first frame: %.1f ms after the load began (load %.1f ms, first frame %.1f ms; budget 150 ms)\n",
               Ms(firstFrame - loadStart), Ms(loaded - loadStart), Ms(firstFrame - loaded));
+  std::printf("first frame's UI: build %.1f ms, submit %.1f ms of which atlas upload %.1f ms (%.1f MB)\n",
+              ui.stats().buildMs, ui.stats().submitMs, ui.stats().uploadMs,
+              static_cast<double>(ui.stats().uploadBytes) / (1024.0 * 1024.0));
 
   std::printf("%-10s %6s %8s %7s %8s %6s %7s %12s %9s\n", "level", "fps", "frame", "budget", "drawing", "scale",
               "shadow", "scene alloc", "ui alloc");

@@ -18,6 +18,9 @@ struct WindowOptions {
   bool vsync = true;
   // Multisampled edges (0 or 1: off). Falls back to none when the driver has no such format.
   int samples = 0;
+  // A depth buffer for the window itself. The scene draws off screen with its own and the UI needs
+  // none; without one a software renderer puts the finished view on the window with a fast copy.
+  bool depthBuffer = false;
   // On-screen controls: the left mouse button acts as a finger (touch id 0) instead of a mouse.
   bool mouseAsTouch = false;
   std::string title = "Furrow";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/backend/MeshPacker.h"
+#include "platform/backend/MipChain.h"
 
 namespace engine {
 
@@ -108,10 +109,7 @@ GLuint GLMeshCache::Texture(const std::shared_ptr<TextureImage>& image) {
   if (!t.id) glGenTextures(1, &t.id);
   t.owner = image;
   glBindTexture(GL_TEXTURE_2D, t.id);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image->rgba.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  UploadMipChain(GL_RGBA8, GL_RGBA, image->width, image->height, 4, image->rgba.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -4,21 +4,26 @@ namespace engine {
 
 namespace {
 
+// The window as two triangles. Mesa's llvmpipe copies an axis-aligned rectangle of a plain texture
+// lookup with its fast span code (about three times quicker than its general shading) when the
+// target has no depth buffer and the texture is 8-bit BGRA; one oversized triangle misses that.
 const char* kScreenVertex = R"(#version 330 core
 out vec2 vUV;
 void main() {
-  // One triangle over the whole screen.
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  int i = gl_VertexID;
+  vec2 p = vec2((i == 1 || i == 2 || i == 4) ? 1.0 : -1.0, (i == 2 || i == 4 || i == 5) ? 1.0 : -1.0);
   vUV = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
 }
 )";
 
+// A plain lookup, alpha and all (the window keeps no alpha to show): llvmpipe's fast copy swaps red
+// and blue when the shader rebuilds the colour from .rgb and a constant alpha.
 const char* kCopyFragment = R"(#version 330 core
 in vec2 vUV;
 uniform sampler2D uScene;
 out vec4 fragColor;
-void main() { fragColor = vec4(texture(uScene, vUV).rgb, 1.0); }
+void main() { fragColor = texture(uScene, vUV); }
 )";
 
 // FXAA after Lottes' console variant: the luma of four diagonal neighbours gives the edge's
@@ -83,7 +88,9 @@ bool PostProcess::Begin(int width, int height) {
     Release();
     glGenTextures(1, &color_);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Unsized RGBA given as BGRA bytes: the driver keeps the texels in BGRA order, the layout of
+    // the window, which a software renderer's fast copy needs.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -124,7 +131,10 @@ void PostProcess::Present(int windowWidth, int windowHeight, bool fxaa) {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, color_);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  // A software renderer takes its fast copy only for screen tiles that nothing else is drawn into
+  // in the same batch of work: send the copy off on its own, before the UI goes on top.
+  glFlush();
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glEnable(GL_DEPTH_TEST);

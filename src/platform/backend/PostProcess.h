@@ -24,7 +24,8 @@ class PostProcess {
   // Binds an off-screen colour and depth target of this size (made or resized as needed) and sets
   // the viewport to it. False when the driver cannot make one: then draw straight to the window.
   bool Begin(int width, int height);
-  // Draws the off-screen view over the whole window (framebuffer 0) at its size; one draw call.
+  // Draws the off-screen view over the whole window (framebuffer 0) at its size in one draw call,
+  // and flushes, so what is drawn next (the UI) starts a new batch of the driver's work.
   void Present(int windowWidth, int windowHeight, bool fxaa);
 
   int width() const { return width_; }

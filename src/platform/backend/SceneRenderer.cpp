@@ -17,6 +17,7 @@
 #include "platform/backend/GLProgram.h"
 #include "platform/backend/BlobShadows.h"
 #include "platform/backend/LampLighting.h"
+#include "platform/backend/MipChain.h"
 #include "platform/backend/ParticleQueue.h"
 #include "platform/backend/ParticleRenderer.h"
 #include "platform/backend/PostProcess.h"
@@ -473,6 +474,7 @@ struct SceneRenderer::Impl {
   GLuint skyVao = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint detailTex = 0;
+  GLuint warmTex = 0;  // stands in for a material's texture while warming up
   int shadowSize = 0;
   long long frame = 0;
 
@@ -488,6 +490,90 @@ struct SceneRenderer::Impl {
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (shadowTex) glDeleteTextures(1, &shadowTex);
     if (detailTex) glDeleteTextures(1, &detailTex);
+    if (warmTex) glDeleteTextures(1, &warmTex);
+  }
+
+  // A software renderer compiles a pixel routine for each program and state the first time a draw
+  // uses them, several milliseconds each. Drawing once with every pair the frames of this level use
+  // (triangles with no area; the sky and the view's copy cut to one pixel) does that now, before a
+  // scene loads, instead of in the scene's first frame. Nearly free on a GPU.
+  void WarmUp(const RenderQualityProfile& qp, int width, int height) {
+    const int viewW = std::max(1, static_cast<int>(std::lround(width * qp.renderScale)));
+    const int viewH = std::max(1, static_cast<int>(std::lround(height * qp.renderScale)));
+    if (!post.Begin(viewW, viewH)) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    if (!warmTex) {
+      // As GLMeshCache uploads a material's texture.
+      const std::uint8_t white[4] = {255, 255, 255, 255};
+      glGenTextures(1, &warmTex);
+      glBindTexture(GL_TEXTURE_2D, warmTex);
+      UploadMipChain(GL_RGBA8, GL_RGBA, 1, 1, 4, white);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    // No attribute arrays and no matrices set: every vertex lands on one point.
+    glBindVertexArray(skyVao);
+    const bool shadows = qp.shadowMapSize > 0 && EnsureShadowMap(qp.shadowMapSize);
+    if (shadows) {
+      glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      depth.Use();
+      glDrawArrays(GL_TRIANGLES, 0, 3);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      post.Begin(viewW, viewH);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, detailTex);
+    glActiveTexture(GL_TEXTURE0);
+    const int taps = shadows ? qp.shadowTaps : 0;
+    for (const GLenum depthFunc : {GL_LEQUAL, GL_LESS}) {  // objects, then the ground
+      glDepthFunc(depthFunc);
+      for (const int detail : {0, qp.groundDetail})
+        for (const bool textured : {false, true}) {
+          GLProgram* lit = LitFor(0, 0, taps, detail, qp.highlights, textured);
+          if (!lit) continue;
+          lit->Use();
+          glUniform1i(lit->Uniform("uTexture"), 0);
+          glUniform1i(lit->Uniform("uShadowMap"), 1);
+          glUniform1i(lit->Uniform("uDetail"), 2);
+          glBindTexture(GL_TEXTURE_2D, textured ? warmTex : 0);
+          glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+    }
+    glDepthFunc(GL_LEQUAL);
+    if (qp.blobShadows) {
+      BodyShade none;
+      none.localMin = Vector3(0.0f, 0.0f, 0.0f);
+      none.localMax = Vector3(1e-4f, 0.0f, 1e-4f);
+      blobs.Draw({none}, Matrix4x4::identity, Vector3(0.0f, -1.0f, 0.0f), 0.5f);
+    }
+    sky.Use();
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    post.Present(width, height, qp.fxaa && qp.renderScale >= 1.0f);
+    glDisable(GL_SCISSOR_TEST);  // Present sent it all off: the renderer's threads finish it meanwhile
   }
 
   void MakeDetailTexture() {
@@ -495,10 +581,7 @@ struct SceneRenderer::Impl {
     const std::vector<std::uint8_t> pixels = DetailNoise(kSize);
     glGenTextures(1, &detailTex);
     glBindTexture(GL_TEXTURE_2D, detailTex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, kSize, kSize, 0, GL_RG, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    UploadMipChain(GL_RG8, GL_RG, kSize, kSize, 2, pixels.data());
     // Nearest mip level, linear within it: the cheapest filter that does not sparkle in the distance.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -598,6 +681,7 @@ int SceneRenderer::ChooseQuality(int requested) {
   const int taps = qp.shadowMapSize > 0 ? qp.shadowTaps : 0;
   I.LitFor(0, 0, taps, 0, qp.highlights, false);
   if (qp.groundDetail > 0) I.LitFor(0, 0, taps, qp.groundDetail, qp.highlights, false);
+  I.WarmUp(qp, width_, height_);
   Log::Info(std::string("render quality: ") + Application::qualityLevelName(level) + " (level " +
             std::to_string(level) + " of 0-" + std::to_string(count - 1) + ", " +
             (I.automaticQuality ? "picked for " : "chosen; renderer ") + I.rendererName +
@@ -743,8 +827,8 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
-  // --- camera pass: off screen when the view is scaled or smoothed afterwards ---
-  const bool offscreen = (viewW != width_ || viewH != height_ || qp.fxaa) && I.post.Begin(viewW, viewH);
+  // --- camera pass: always off screen, where the view has its depth buffer (the window has none) ---
+  const bool offscreen = I.post.Begin(viewW, viewH);
   if (!offscreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
