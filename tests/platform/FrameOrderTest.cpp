@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/World.h"
@@ -216,6 +217,52 @@ TEST_F(FrameOrder, PerFrameHooksKeepCreationOrderAsComponentsComeAndGo) {
   w.Step();
   EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "p.FixedUpdate", "a.Update", "spawner.Update", "p.Update",
                                               "a.LateUpdate", "late.LateUpdate", "p.LateUpdate"}));
+}
+
+TEST_F(FrameOrder, ReenabledComponentsRunAgainInCreationOrder) {
+  struct Switcher : Component {  // when armed, its Update enables one component behind and one ahead
+    Component* behind = nullptr;
+    Component* ahead = nullptr;
+    bool armed = false;
+    void Update() override {
+      if (!std::exchange(armed, false)) return;
+      Note("s.Update");
+      behind->setEnabled(true);
+      ahead->setEnabled(true);
+    }
+  };
+  // Switched off for some whole frames first, or only for the frame in which they come back.
+  for (int framesOff : {2, 0}) {
+    SCOPED_TRACE(framesOff);
+    test::HeadlessWorld w(0.02f);
+    Probe *a = nullptr, *b = nullptr;
+    Switcher* s = nullptr;
+    w.Build("o", [&](SceneObject* o) {
+      (a = o->AddComponent<Probe>())->id = "a";
+      s = o->AddComponent<Switcher>();
+      (b = o->AddComponent<Probe>())->id = "b";
+      o->AddComponent<Probe>()->id = "c";
+    });
+    s->behind = a;
+    s->ahead = b;
+    w.Step();
+    a->setEnabled(false);
+    b->setEnabled(false);
+    Take();
+    w.Step(framesOff);
+    std::vector<std::string> off;
+    for (int i = 0; i < framesOff; ++i) off.insert(off.end(), {"c.FixedUpdate", "c.Update", "c.LateUpdate"});
+    EXPECT_EQ(Take(), off);
+    // Enabled within the Update pass: the one ahead runs in this pass, the one behind from LateUpdate on.
+    s->armed = true;
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"c.FixedUpdate", "s.Update", "a.OnEnable", "b.OnEnable", "b.Update",
+                                                "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+    w.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "a.Update",
+                                                "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate",
+                                                "c.LateUpdate"}));
+  }
 }
 
 TEST_F(FrameOrder, DestroyObjectRunsDisableThenDestroyChildrenFirst) {

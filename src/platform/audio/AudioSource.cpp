@@ -96,6 +96,7 @@ void AudioSource::Update() {
       }
     }
   }
+  if (oneShots_.empty()) return;
   for (OneShot& s : oneShots_) s.time += std::fabs(step);
   std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
 }

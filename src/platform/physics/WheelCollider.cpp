@@ -461,13 +461,20 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   const Quaternion q = o->rotation();
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
-  position = o->TransformPoint(center) - (q * Vector3::up) * (d - c);
-  // The steering part is kept for the angle it was made from: wheels are posed every frame.
+  // The object's pose is fresh after the rotation query: the mount point from it directly.
+  position = (o->position() + q * Vector3::Scale(o->lossyScale(), center)) - (q * Vector3::up) * (d - c);
+  // The steering and rolling parts are kept for the angles they were made from: wheels are posed
+  // every frame, the rolling angle moves only in a physics step.
   if (!(steerAngle == impl_->poseSteerCached)) {
     impl_->poseSteerCached = steerAngle;
     impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);
   }
-  rotation = q * impl_->poseSteer * Quaternion::AngleAxis(impl_->spinDegrees, Vector3::right);
+  const float spin = impl_->spinDegrees;  // keyed with its sign: -0 and 0 make differently signed zeros
+  if (!(spin == impl_->poseSpinCached) || std::signbit(spin) != std::signbit(impl_->poseSpinCached)) {
+    impl_->poseSpinCached = spin;
+    impl_->poseSpin = Quaternion::AngleAxis(spin, Vector3::right);
+  }
+  rotation = q * impl_->poseSteer * impl_->poseSpin;
 }
 
 float WheelCollider::sprungMass() const {

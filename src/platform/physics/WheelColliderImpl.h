@@ -83,6 +83,8 @@ struct WheelCollider::Impl {
   Vector3 steerForward{0, 0, 1};
   float poseSteerCached = std::numeric_limits<float>::quiet_NaN();  // the same for the posed wheel
   Quaternion poseSteer = Quaternion::identity;
+  float poseSpinCached = std::numeric_limits<float>::quiet_NaN();  // and the rolling part for its angle
+  Quaternion poseSpin = Quaternion::identity;
   // The tyre's constants, worked out again only when the curves or the step length change (the
   // game writes the curves every step, mostly as they were).
   struct TyreConstants {
