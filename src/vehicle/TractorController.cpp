@@ -31,6 +31,28 @@ TractorController::TractorController() : damage(std::make_unique<VMX_Damage>()) 
 
 TractorController::~TractorController() = default;
 
+namespace {
+
+// The components of type T under `root` (inactive ones too), gathered into `refs` on first use; `out`
+// gets the ones still alive, and the destroyed ones drop out of `refs`.
+template <class T>
+const std::vector<T*>& GatherAlive(engine::SceneObject* root, std::vector<engine::Ref<T>>& refs, std::vector<T*>& out) {
+  if (refs.empty() && root) {
+    for (T* c : root->GetComponentsInChildren<T>(true)) refs.emplace_back(c);
+  }
+  out.clear();
+  std::vector<engine::Ref<T>> alive;
+  for (const auto& r : refs)
+    if (r.exists()) {
+      out.push_back(r.get());
+      alive.push_back(r);
+    }
+  refs = std::move(alive);
+  return out;
+}
+
+}  // namespace
+
 // --- neighbours ----------------------------------------------------------------------------------
 
 engine::Rigidbody* TractorController::FindRigid() {
@@ -38,35 +60,9 @@ engine::Rigidbody* TractorController::FindRigid() {
   return rigid_.get();
 }
 
-const std::vector<Wheel_Colliders*>& TractorController::GatherWheels() {
-  if (wheelRefs_.empty() && sceneObject()) {
-    for (Wheel_Colliders* w : sceneObject()->GetComponentsInChildren<Wheel_Colliders>(true)) wheelRefs_.emplace_back(w);
-  }
-  wheels_.clear();
-  std::vector<engine::Ref<Wheel_Colliders>> alive;
-  for (const auto& r : wheelRefs_)
-    if (r.exists()) {
-      wheels_.push_back(r.get());
-      alive.push_back(r);
-    }
-  wheelRefs_ = std::move(alive);
-  return wheels_;
-}
+const std::vector<Wheel_Colliders*>& TractorController::GatherWheels() { return GatherAlive(sceneObject(), wheelRefs_, wheels_); }
 
-const std::vector<VMX_Light*>& TractorController::GatherLights() {
-  if (lightRefs_.empty() && sceneObject()) {
-    for (VMX_Light* l : sceneObject()->GetComponentsInChildren<VMX_Light>(true)) lightRefs_.emplace_back(l);
-  }
-  lights_.clear();
-  std::vector<engine::Ref<VMX_Light>> alive;
-  for (const auto& r : lightRefs_)
-    if (r.exists()) {
-      lights_.push_back(r.get());
-      alive.push_back(r);
-    }
-  lightRefs_ = std::move(alive);
-  return lights_;
-}
+const std::vector<VMX_Light*>& TractorController::GatherLights() { return GatherAlive(sceneObject(), lightRefs_, lights_); }
 
 bool TractorController::HasRequiredParts() {
   return Rigid() && COM.exists() && FrontLeftWheelCollider.exists() && FrontRightWheelCollider.exists() &&

@@ -18,6 +18,17 @@ using engine::Mathf;
 using engine::Quaternion;
 using engine::Vector3;
 
+namespace {
+
+// Rigidbody::AddForceAtPosition with the body's world centre of mass already known: forces do not
+// move it within a physics step, so the assists find it once for all their pushes.
+void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
+  rb->AddForce(f, engine::ForceMode::Force);
+  rb->AddTorque(Vector3::Cross(at - com, f), engine::ForceMode::Force);
+}
+
+}  // namespace
+
 engine::AnimationCurve TractorController::DefaultSteerAngleCurve() {
   return engine::AnimationCurve({engine::Keyframe(0.0f, 40.0f, 0.0f, -0.3f),
                                  engine::Keyframe(120.0f, 10.0f, -0.115f, -0.1f), engine::Keyframe(200.0f, 7.0f, 0.0f, 0.0f)});
@@ -92,16 +103,12 @@ void TractorController::AntiRollBars() {
   };
   const Corner FL = measure(fl), FR = measure(fr), RL = measure(rl), RR = measure(rr);
 
-  // As AddForceAtPosition, with the centre of mass found once for all eight pushes (forces do not
-  // move it within the step).
+  // The centre of mass found once for all eight pushes, and kept for the downforce later in the step.
   const Vector3 com = rb->worldCenterOfMass();
   stepCom_ = com;
   stepComValid_ = true;
   auto push = [rb, &com](const Corner& c, float force) {
-    if (!c.grounded) return;
-    const Vector3 f = c.up * force;
-    rb->AddForce(f);
-    rb->AddTorque(Vector3::Cross(c.position - com, f));
+    if (c.grounded) PushAt(rb, c.up * force, c.position, com);
   };
   auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
     if (!a.active || !b.active) return;
@@ -228,12 +235,8 @@ void TractorController::DownForce() {
   if (!rb || !COM) return;
   engine::SceneObject* self = sceneObject();
   const float forward = Mathf::Clamp(self->InverseTransformDirection(rb->velocity()).z, 0.0f, 300.0f);
-  // As AddForceAtPosition, with the centre of mass the anti-roll bars found this step when they ran.
-  const Vector3 f = -self->up() * downForce * forward;
-  const Vector3 at = COM->position();
-  const Vector3 com = stepComValid_ ? stepCom_ : rb->worldCenterOfMass();
-  rb->AddForce(f, engine::ForceMode::Force);
-  rb->AddTorque(Vector3::Cross(at - com, f), engine::ForceMode::Force);
+  // At the centre-of-mass marker, with the centre of mass the anti-roll bars found this step when they ran.
+  PushAt(rb, -self->up() * downForce * forward, COM->position(), stepComValid_ ? stepCom_ : rb->worldCenterOfMass());
 }
 
 }  // namespace game

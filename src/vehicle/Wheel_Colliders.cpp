@@ -69,16 +69,11 @@ void SetEmission(engine::ParticleSystem* ps, bool on) {
   if (on && !ps->isPlaying()) ps->Play();
 }
 
-// Quaternion::Euler(spinDeg, steer, 0) with the sine and cosine of half the steer angle given: the
-// same products in the same order, the roll terms kept, so the result is the same to the bit.
+// Quaternion::Euler(spinDeg, steer, 0) with the sine and cosine of half the steer angle given, the
+// same to the bit.
 Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
   const float hx = spinDeg * (0.5f * Mathf::Deg2Rad);
-  const float sx = std::sin(hx), cx = std::cos(hx);
-  const float sz = 0.0f, cz = 1.0f;
-  return {cy * sx * cz + sy * cx * sz,
-          sy * cx * cz - cy * sx * sz,
-          cy * cx * sz - sy * sx * cz,
-          cy * cx * cz + sy * sx * sz};
+  return Quaternion::FromHalfAngles(std::sin(hx), std::cos(hx), sy, cy, 0.0f, 1.0f);
 }
 
 engine::ParticleSystem* ParticlesOf(engine::SceneObject* o) {

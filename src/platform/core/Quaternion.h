@@ -36,13 +36,17 @@ struct Quaternion {
     const float sx = std::sin(hx), cx = std::cos(hx);
     const float sy = std::sin(hy), cy = std::cos(hy);
     const float sz = std::sin(hz), cz = std::cos(hz);
-    // qy * qx * qz expanded.
+    return FromHalfAngles(sx, cx, sy, cy, sz, cz);
+  }
+  static Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
+  // Euler from the sines and cosines of the half angles, for callers that keep some of them
+  // (qy * qx * qz expanded).
+  static constexpr Quaternion FromHalfAngles(float sx, float cx, float sy, float cy, float sz, float cz) {
     return {cy * sx * cz + sy * cx * sz,
             sy * cx * cz - cy * sx * sz,
             cy * cx * sz - sy * sx * cz,
             cy * cx * cz + sy * sx * sz};
   }
-  static Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
 
   // Rotation of angleDeg about axis (any length; a zero axis gives identity).
   static Quaternion AngleAxis(float angleDeg, const Vector3& axis) {

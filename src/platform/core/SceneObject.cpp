@@ -215,11 +215,6 @@ static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
   return Vector3(s.x != 0 ? v.x / s.x : 0.0f, s.y != 0 ? v.y / s.y : 0.0f, s.z != 0 ? v.z / s.z : 0.0f);
 }
 
-Vector3 SceneObject::TransformPoint(const Vector3& p) const {
-  RecomputePose();
-  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, p);
-}
-
 Vector3 SceneObject::InverseTransformPoint(const Vector3& p) const {
   RecomputePose();
   return SafeDivide(Quaternion::Inverse(worldRotation_) * (p - worldPosition_), worldScale_);

@@ -141,7 +141,10 @@ class SceneObject : public Object {
   Vector3 up() const { return rotation() * Vector3::up; }
   void setForward(const Vector3& f) { setRotation(Quaternion::LookRotation(f)); }
 
-  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 TransformPoint(const Vector3& p) const {
+    if (poseDirty_) RecomputePose();
+    return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, p);
+  }
   Vector3 InverseTransformPoint(const Vector3& p) const;
   Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
   Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }

@@ -461,8 +461,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   const Quaternion q = o->rotation();
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
-  // The object's pose is fresh after the rotation query: the mount point from it directly.
-  position = (o->position() + q * Vector3::Scale(o->lossyScale(), center)) - (q * Vector3::up) * (d - c);
+  position = o->TransformPoint(center) - (q * Vector3::up) * (d - c);
   // The steering and rolling parts are kept for the angles they were made from: wheels are posed
   // every frame, the rolling angle moves only in a physics step.
   if (!(steerAngle == impl_->poseSteerCached)) {
