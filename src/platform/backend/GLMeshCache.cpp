@@ -109,13 +109,17 @@ GLuint GLMeshCache::Texture(const std::shared_ptr<TextureImage>& image) {
   if (!t.id) glGenTextures(1, &t.id);
   t.owner = image;
   glBindTexture(GL_TEXTURE_2D, t.id);
-  UploadMipChain(GL_RGBA8, GL_RGBA, image->width, image->height, 4, image->rgba.data());
+  UploadMaterialTexture(image->width, image->height, image->rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return t.id;
+}
+
+void GLMeshCache::UploadMaterialTexture(int width, int height, const std::uint8_t* rgba) {
+  UploadMipChain(GL_RGBA8, GL_RGBA, width, height, 4, rgba);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return t.id;
 }
 
 void GLMeshCache::Sweep() {

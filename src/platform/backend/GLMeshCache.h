@@ -38,6 +38,9 @@ class GLMeshCache {
   // The uploaded mesh with its VAO bound-ready; null when the mesh has nothing to draw.
   const GpuMesh* Get(const std::shared_ptr<Mesh>& mesh);
   GLuint Texture(const std::shared_ptr<TextureImage>& image);
+  // Fills the bound GL_TEXTURE_2D as Texture() fills a material's: RGBA8 with its mip chain,
+  // trilinear filtering, clamped edges.
+  static void UploadMaterialTexture(int width, int height, const std::uint8_t* rgba);
   void Sweep();
   std::size_t uploads() const { return uploads_; }
 

@@ -358,6 +358,9 @@ bool InShadowBox(const ShadowBox& box, const Vector3& c, float r) {
 
 Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 
+// The 3D view's side at a render scale: at least one pixel.
+int ScaledSize(int size, float scale) { return std::max(1, static_cast<int>(std::lround(size * scale))); }
+
 // The ground detail's strength per surface kind: grain, patches, rows, wet puddles; the patches'
 // hue drift and whether it follows the base colour's green.
 struct DetailLook {
@@ -498,21 +501,15 @@ struct SceneRenderer::Impl {
   // (triangles with no area; the sky and the view's copy cut to one pixel) does that now, before a
   // scene loads, instead of in the scene's first frame. Nearly free on a GPU.
   void WarmUp(const RenderQualityProfile& qp, int width, int height) {
-    const int viewW = std::max(1, static_cast<int>(std::lround(width * qp.renderScale)));
-    const int viewH = std::max(1, static_cast<int>(std::lround(height * qp.renderScale)));
+    const int viewW = ScaledSize(width, qp.renderScale), viewH = ScaledSize(height, qp.renderScale);
     if (!post.Begin(viewW, viewH)) return;
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 1, 1);
     if (!warmTex) {
-      // As GLMeshCache uploads a material's texture.
       const std::uint8_t white[4] = {255, 255, 255, 255};
       glGenTextures(1, &warmTex);
       glBindTexture(GL_TEXTURE_2D, warmTex);
-      UploadMipChain(GL_RGBA8, GL_RGBA, 1, 1, 4, white);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      GLMeshCache::UploadMaterialTexture(1, 1, white);
     }
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -733,8 +730,7 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   }
   I.lastDraw = t0;
   const float scale = I.automaticQuality ? I.governor.scale() : qp.renderScale;
-  const int viewW = std::max(1, static_cast<int>(std::lround(width_ * scale)));
-  const int viewH = std::max(1, static_cast<int>(std::lround(height_ * scale)));
+  const int viewW = ScaledSize(width_, scale), viewH = ScaledSize(height_, scale);
 
   RenderQueue& q = I.queue;
   q.Collect(world, interpolationAlpha, width_, height_);

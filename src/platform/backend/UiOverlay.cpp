@@ -77,36 +77,53 @@ struct UiOverlay::Impl {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texW, texH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const UiVertex corner[3] = {{0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}};
     glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    vboBytes = Grown(sizeof corner, vboBytes);
-    glBufferData(GL_ARRAY_BUFFER, vboBytes, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corner, corner);
+    Stream(GL_ARRAY_BUFFER, vbo, vboBytes, corner, sizeof corner);
     GLint viewport[4] = {0, 0, 1, 1};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    EnterDrawState(viewport[2], viewport[3], 1.0f);
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport[0], viewport[1], 1, 1);
-    program.Use();
-    glUniform2f(pixelToClip, 2.0f / static_cast<float>(std::max(1, viewport[2])),
-                2.0f / static_cast<float>(std::max(1, viewport[3])));
-    glUniform1f(rowsScale, 1.0f);
-    glActiveTexture(GL_TEXTURE0);
     for (GLuint sampler : samplers) {
       glBindSampler(0, sampler);
       glDrawArrays(GL_TRIANGLES, 0, 3);
     }
     glDisable(GL_SCISSOR_TEST);
+    LeaveDrawState();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+
+  // Orphans the buffer's storage (grown as needed) and fills its start: the driver hands over fresh
+  // storage instead of waiting for last frame's draws.
+  static void Stream(GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data, GLsizeiptr bytes) {
+    glBindBuffer(target, buffer);
+    capacity = Grown(bytes, capacity);
+    glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, bytes, data);
+  }
+
+  // The state the UI draws with (no depth, no culling, straight-alpha blending), its program and
+  // uniforms for a target of w x h pixels and the atlas texture bound.
+  void EnterDrawState(int w, int h, float rows) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    program.Use();
+    glUniform2f(pixelToClip, 2.0f / static_cast<float>(std::max(1, w)), 2.0f / static_cast<float>(std::max(1, h)));
+    glUniform1f(rowsScale, rows);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+  }
+
+  // Back to what the scene renderer expects at the start of its frame.
+  void LeaveDrawState() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
-    glBindSampler(0, 0);
     glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindSampler(0, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glUseProgram(0);
   }
@@ -240,31 +257,14 @@ void UiOverlay::Draw() {
   const auto tUpload = Clock::now();
   stats_.uploadMs = std::chrono::duration<double, std::milli>(tUpload - t1).count();
 
-  // Orphaning the buffers each frame lets the driver hand us fresh storage instead of waiting for
-  // last frame's draws.
-  const auto vBytes = static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex));
-  const auto iBytes = static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t));
   glBindVertexArray(I.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, I.vbo);
-  I.vboBytes = Grown(vBytes, I.vboBytes);
-  glBufferData(GL_ARRAY_BUFFER, I.vboBytes, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, vBytes, list.vertices.data());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, I.ebo);
-  I.eboBytes = Grown(iBytes, I.eboBytes);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, I.eboBytes, nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, iBytes, list.indices.data());
+  I.Stream(GL_ARRAY_BUFFER, I.vbo, I.vboBytes, list.vertices.data(),
+           static_cast<GLsizeiptr>(list.vertices.size() * sizeof(UiVertex)));
+  I.Stream(GL_ELEMENT_ARRAY_BUFFER, I.ebo, I.eboBytes, list.indices.data(),
+           static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)));
 
   glViewport(0, 0, width_, height_);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  I.program.Use();
-  glUniform2f(I.pixelToClip, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_));
-  glUniform1f(I.rowsScale, static_cast<float>(atlas.height()) / static_cast<float>(std::max(1, I.texH)));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, I.texture);
+  I.EnterDrawState(width_, height_, static_cast<float>(atlas.height()) / static_cast<float>(std::max(1, I.texH)));
 
   bool scissor = false;
   int sampler = -1;
@@ -292,15 +292,7 @@ void UiOverlay::Draw() {
     ++stats_.drawCalls;
   }
   if (scissor) glDisable(GL_SCISSOR_TEST);
-  // Back to what the scene renderer expects at the start of its frame.
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_CULL_FACE);
-  glBindVertexArray(0);
-  glBindSampler(0, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glUseProgram(0);
+  I.LeaveDrawState();
   if (finishEachFrame_) glFinish();
   stats_.submitMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
 }
