@@ -329,6 +329,12 @@ template <class F>
   for (int i = 0; i < n; ++i) step();
 }
 
+// Where the body ended, to every bit: a change meant to make a step cheaper must leave it alone.
+void PrintEndState(const engine::Rigidbody& body) {
+  const Vector3 p = body.position(), v = body.velocity();
+  std::printf("end position %a %a %a velocity %a %a %a\n", p.x, p.y, p.z, v.x, v.y, v.z);
+}
+
 // 0 when the run was done, 1 when there is no such option, 2 on a bad one.
 int RunStepsOption(int argc, char** argv) {
   const std::string prefix = "--steps=";
@@ -345,14 +351,17 @@ int RunStepsOption(int argc, char** argv) {
       ours.AddVehicle(0, 0);
       for (int k = 0; k < 200; ++k) ours.Step();
       ProfiledSteps(n, [&] { ours.Step(); });
+      PrintEndState(*ours.vehicles.front());
     } else if (scene == "raycast") {
       BulletScene theirs;
       for (int k = 0; k < 200; ++k) theirs.Step();
       ProfiledSteps(n, [&] { theirs.Step(); });
     } else if (scene == "tractor") {
       OurScene full;
-      if (!AddTractor(full)) return 2;
+      game::TractorController* car = AddTractor(full);
+      if (!car) return 2;
       ProfiledSteps(n, [&] { full.world->Step(kStep); });
+      PrintEndState(*car->Rigid());
     } else {
       std::fprintf(stderr, "--steps: unknown scene '%s' (wheel, raycast or tractor)\n", scene.c_str());
       return 2;
