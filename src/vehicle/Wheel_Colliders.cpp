@@ -366,6 +366,11 @@ void Wheel_Colliders::Update() {
   AlignWheel();
 }
 
+Quaternion Wheel_Colliders::wheelRotation() const {
+  return posed_ ? engine::WheelCollider::PoseRotation(poseObjectRotation_, poseSteerAngle_, poseSpinAngle_)
+                : Quaternion::identity;
+}
+
 void Wheel_Colliders::AlignWheel() {
   TractorController* c = CarController();
   engine::SceneObject* model = wheelModel.get();
@@ -376,7 +381,12 @@ void Wheel_Colliders::AlignWheel() {
   }
   engine::WheelCollider* wc = WheelCollider();
   if (!wc) return;
-  wc->GetWorldPose(wheelPosition, wheelRotation);
+  wheelPosition = wc->GetWorldPosition();
+  const Quaternion objectRotation = sceneObject()->rotation();
+  posed_ = true;
+  poseObjectRotation_ = objectRotation;
+  poseSteerAngle_ = wc->steerAngle;
+  poseSpinAngle_ = wc->spinAngle();
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
   RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
 
@@ -387,7 +397,7 @@ void Wheel_Colliders::AlignWheel() {
     modelSteerSin_ = std::sin(half);
     modelSteerCos_ = std::cos(half);
   }
-  model->setRotation(sceneObject()->rotation() * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
+  model->setRotation(objectRotation * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
 
   if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/particles/ParticleSystem.h"
@@ -327,6 +328,41 @@ TEST(WheelModel, PivotFollowsTheColliderWithSteerAndCamber) {
   const Vector3 right = car->sceneObject()->InverseTransformDirection(FR(car)->wheelModel->up());
   EXPECT_GT(std::fabs(left.x), 0.03f);
   EXPECT_NEAR(left.x, -right.x, 0.01f);
+}
+
+// The collider pose the wheel keeps is the one of its last frame, to the bit, even after a physics
+// step has moved the vehicle on; the position and rotation read-outs agree with GetWorldPose.
+TEST(WheelModel, KeptColliderPoseIsTheLastFramesToTheBit) {
+  Rig rig;
+  rig.Ground("Asphalt");
+  TractorController* car = rig.Vehicle({20, 0, 20});
+  car->inputs->throttleInput = 1.0f;
+  car->inputs->steerInput = 0.5f;
+  EXPECT_EQ(FL(car)->wheelRotation(), Quaternion::identity);  // before any frame
+  rig.Step(30);
+  auto bits = [](const Quaternion& q) { return std::vector<float>{q.x, q.y, q.z, q.w}; };
+  for (Wheel_Colliders* w : {FL(car), FR(car), RL(car), RR(car)}) {
+    engine::WheelCollider* wc = w->WheelCollider();
+    Vector3 pos;
+    Quaternion rot;
+    wc->GetWorldPose(pos, rot);
+    EXPECT_EQ(wc->GetWorldPosition(), pos);
+    EXPECT_EQ(bits(engine::WheelCollider::PoseRotation(w->sceneObject()->rotation(), wc->steerAngle, wc->spinAngle())),
+              bits(rot));
+    EXPECT_EQ(w->wheelPosition, pos);
+    EXPECT_EQ(bits(w->wheelRotation()), bits(rot));
+  }
+  EXPECT_NE(FL(car)->WheelCollider()->spinAngle(), 0.0f);
+  EXPECT_NE(FL(car)->WheelCollider()->steerAngle, 0.0f);
+  // A physics step alone (no frame) moves the collider on but not the kept pose.
+  Vector3 pos;
+  Quaternion before;
+  FL(car)->WheelCollider()->GetWorldPose(pos, before);
+  engine::PhysicsWorld::current()->PhysicsStep(engine::Time::fixedDeltaTime);
+  Quaternion after;
+  FL(car)->WheelCollider()->GetWorldPose(pos, after);
+  EXPECT_NE(bits(after), bits(before));
+  EXPECT_EQ(bits(FL(car)->wheelRotation()), bits(before));
 }
 
 TEST(WheelModel, MissingModelIsReportedEveryFrame) {

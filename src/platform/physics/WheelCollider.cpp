@@ -451,6 +451,22 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
   return true;
 }
 
+Vector3 WheelCollider::GetWorldPosition() const {
+  const SceneObject* o = sceneObject();
+  if (!o) return center;
+  const Quaternion q = o->rotation();
+  const float d = std::max(suspensionDistance, 0.0f);
+  const float c = impl_->grounded ? impl_->compression : 0.0f;
+  // TransformPoint spelled out on the rotation already fetched, so both turns share its terms.
+  return o->position() + q * Vector3::Scale(o->lossyScale(), center) - (q * Vector3::up) * (d - c);
+}
+
+float WheelCollider::spinAngle() const { return impl_->spinDegrees; }
+
+Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
+  return objectRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spinAngle, Vector3::right);
+}
+
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
   const SceneObject* o = sceneObject();
   if (!o) {
@@ -458,12 +474,9 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     rotation = Quaternion::identity;
     return;
   }
-  const Quaternion q = o->rotation();
-  const float d = std::max(suspensionDistance, 0.0f);
-  const float c = impl_->grounded ? impl_->compression : 0.0f;
-  position = o->TransformPoint(center) - (q * Vector3::up) * (d - c);
-  // The steering and rolling parts are kept for the angles they were made from: wheels are posed
-  // every frame, the rolling angle moves only in a physics step.
+  position = GetWorldPosition();
+  // The steering and rolling parts are kept for the angles they were made from (PoseRotation's
+  // parts): wheels are posed every frame, the rolling angle moves only in a physics step.
   if (!(steerAngle == impl_->poseSteerCached)) {
     impl_->poseSteerCached = steerAngle;
     impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);
@@ -473,7 +486,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     impl_->poseSpinCached = spin;
     impl_->poseSpin = Quaternion::AngleAxis(spin, Vector3::right);
   }
-  rotation = q * impl_->poseSteer * impl_->poseSpin;
+  rotation = o->rotation() * impl_->poseSteer * impl_->poseSpin;
 }
 
 float WheelCollider::sprungMass() const {

@@ -93,6 +93,11 @@ class WheelCollider : public Component {
   bool GetGroundHit(WheelHit& hit) const;  // false (and hit cleared) when not touching the ground
   // Wheel centre at the current compression; rotation = object rotation x steer x spin about x.
   void GetWorldPose(Vector3& position, Quaternion& rotation) const;
+  // The two halves of GetWorldPose, the same to the bit: a wheel model posed by its own rolling
+  // angle needs only the position, and the rotation can be put together later from its parts.
+  Vector3 GetWorldPosition() const;
+  float spinAngle() const;  // the rolling angle of the pose, degrees within a turn
+  static Quaternion PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle);
   float sprungMass() const;             // suspension force / g of the last step, kg
   float suspensionCompression() const;  // metres compressed from full extension
   Rigidbody* attachedRigidbody() const;
