@@ -76,6 +76,14 @@ Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
   return Quaternion::FromHalfAngles(std::sin(hx), std::cos(hx), sy, cy, 0.0f, 1.0f);
 }
 
+// The ground entry in force (entry 0 when the index is off the list); null without materials.
+const GroundMaterialFrictions* Ground(int index) {
+  VMX_GroundMaterials* m = VMX_GroundMaterials::Instance();
+  if (!m || m->frictions.empty()) return nullptr;
+  if (index < 0 || index >= static_cast<int>(m->frictions.size())) index = 0;
+  return &m->frictions[static_cast<std::size_t>(index)];
+}
+
 engine::ParticleSystem* ParticlesOf(engine::SceneObject* o) {
   return o ? o->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
 }
@@ -415,41 +423,39 @@ void Wheel_Colliders::FixedUpdate() {
   wheelRPM2Speed = Mathf::Max(0.0f, wc->radius * 6.28f * wc->rpm() * 60.0f / 1000.0f);
 
   if (!c->overrideAllWheels) {
-    const bool front = this == c->FrontLeftWheelCollider.get() || this == c->FrontRightWheelCollider.get();
-    const bool rear = this == c->RearLeftWheelCollider.get() || this == c->RearRightWheelCollider.get();
     switch (c->wheelTypeChoise) {
-      case WheelType::FWD: canPower = front; break;
-      case WheelType::RWD: canPower = rear; break;
+      case WheelType::FWD:
+        canPower = this == c->FrontLeftWheelCollider.get() || this == c->FrontRightWheelCollider.get();
+        break;
+      case WheelType::RWD:
+        canPower = this == c->RearLeftWheelCollider.get() || this == c->RearRightWheelCollider.get();
+        break;
       case WheelType::AWD:
       case WheelType::BIASED: canPower = true; break;
     }
   }
 
   DetectGround();
-  UpdateFrictions();
+  // Only DetectGround moves the index, and nothing in these passes touches the ground table: one
+  // look-up serves them all.
+  const GroundMaterialFrictions* ground = Ground(groundIndex);
+  UpdateFrictions(ground);
   UpdateSlip();
-  UpdateSkidmarks();
-  UpdateParticles();
-  UpdateSounds();
+  UpdateSkidmarks(ground);
+  UpdateParticles(ground);
+  UpdateSounds(ground);
   UpdateFlatTyre();
   UpdateStabilityBrake();
 }
 
-namespace {
-// The ground entry in force (entry 0 when the index is off the list); null without materials.
-const GroundMaterialFrictions* Ground(int index) {
-  VMX_GroundMaterials* m = VMX_GroundMaterials::Instance();
-  if (!m || m->frictions.empty()) return nullptr;
-  if (index < 0 || index >= static_cast<int>(m->frictions.size())) index = 0;
-  return &m->frictions[static_cast<std::size_t>(index)];
-}
-}  // namespace
-
 void Wheel_Colliders::DetectGround() {
   engine::WheelCollider* wc = WheelCollider();
-  wheelHit = engine::WheelHit{};
-  isGrounded = wc && wc->GetGroundHit(wheelHit);
-  if (!isGrounded) wheelHit = engine::WheelHit{};
+  if (wc) {
+    isGrounded = wc->GetGroundHit(wheelHit);  // clears the hit when off the ground
+  } else {
+    isGrounded = false;
+    wheelHit = engine::WheelHit{};
+  }
   VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance();
   if (!materials) {
     groundIndex = 0;
@@ -468,10 +474,11 @@ void Wheel_Colliders::DetectGround() {
   groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
 }
 
-void Wheel_Colliders::UpdateFrictions() {
+void Wheel_Colliders::UpdateFrictions() { UpdateFrictions(Ground(groundIndex)); }
+
+void Wheel_Colliders::UpdateFrictions(const GroundMaterialFrictions* ground) {
   TractorController* c = CarController();
   engine::WheelCollider* wc = WheelCollider();
-  const GroundMaterialFrictions* ground = Ground(groundIndex);
   if (!c || !wc || !ground) return;
 
   float forward = 1.0f, sideways = 1.0f;
@@ -529,18 +536,20 @@ void Wheel_Colliders::UpdateSlip() {
   totalSlip = Mathf::Lerp(totalSlip, target, Mathf::Clamp01(engine::Time::fixedDeltaTime * 10.0f));
 }
 
-void Wheel_Colliders::UpdateSkidmarks() {
+void Wheel_Colliders::UpdateSkidmarks() { UpdateSkidmarks(Ground(groundIndex)); }
+
+void Wheel_Colliders::UpdateSkidmarks(const GroundMaterialFrictions* ground) {
   VMX_Settings* settings = Settings();
   if (!drawSkid || (settings && settings->dontUseSkidmarks)) return;
-  const GroundMaterialFrictions* ground = Ground(groundIndex);
   engine::Rigidbody* body = Rigid();
-  if (!ground || !body) {
+  // No mark below the ground's slip: the body's velocity is only needed past it.
+  if (!ground || !body || !(totalSlip > ground->slip)) {
     lastSkidmark = -1;
     return;
   }
   const Vector3 velocity = body->velocity();
   const Vector3 skidPoint = wheelHit.point + velocity * engine::Time::fixedDeltaTime;
-  if (totalSlip > ground->slip && velocity.magnitude() > 1.0f && isGrounded && wheelHit.normal != Vector3::zero &&
+  if (velocity.magnitude() > 1.0f && isGrounded && wheelHit.normal != Vector3::zero &&
       wheelHit.point != Vector3::zero && skidPoint != Vector3::zero && Mathf::Abs(skidPoint.x) > 1.0f &&
       Mathf::Abs(skidPoint.z) > 1.0f) {
     lastSkidmark = VMX_SkidmarksManager::Instance()->AddSkidMark(skidPoint, wheelHit.normal, totalSlip, wheelWidth,
@@ -550,10 +559,11 @@ void Wheel_Colliders::UpdateSkidmarks() {
   }
 }
 
-void Wheel_Colliders::UpdateParticles() {
+void Wheel_Colliders::UpdateParticles() { UpdateParticles(Ground(groundIndex)); }
+
+void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground) {
   VMX_Settings* settings = Settings();
   if (settings && settings->dontUseAnyParticleEffects) return;
-  const GroundMaterialFrictions* ground = Ground(groundIndex);
   if (!ground) return;
   const bool skidding = totalSlip > ground->slip;
   const bool placed = isGrounded && wheelHit.point != Vector3::zero;
@@ -572,10 +582,14 @@ void Wheel_Colliders::UpdateParticles() {
   }
 }
 
-void Wheel_Colliders::UpdateSounds() {
-  const GroundMaterialFrictions* ground = Ground(groundIndex);
+void Wheel_Colliders::UpdateSounds() { UpdateSounds(Ground(groundIndex)); }
+
+void Wheel_Colliders::UpdateSounds(const GroundMaterialFrictions* ground) {
   if (!ground) return;
-  audioClip = ground->groundSound;
+  // Assigned only when it differs (stored pointer or owner): the copy costs two atomic counts.
+  if (audioClip != ground->groundSound || audioClip.owner_before(ground->groundSound) ||
+      ground->groundSound.owner_before(audioClip))
+    audioClip = ground->groundSound;
   audioVolume = ground->volume;
 
   if (engine::AudioSource* skid = audioSource.get()) {

@@ -28,6 +28,7 @@ namespace game {
 
 class TractorController;
 class VMX_GroundMaterials;
+struct GroundMaterialFrictions;
 
 // One wheel of a vehicle. Sits on the object of a physics wheel collider below the vehicle and owns
 // everything of that wheel: the model's pose, ground detection, tyre friction per ground, slip, skid
@@ -176,6 +177,12 @@ class Wheel_Colliders : public VMX_Core {
   void AlignWheel();
 
  private:
+  // The passes that read the ground entry, given the one FixedUpdate looked up for the step (the
+  // public ones look it up themselves).
+  void UpdateFrictions(const GroundMaterialFrictions* ground);
+  void UpdateSkidmarks(const GroundMaterialFrictions* ground);
+  void UpdateParticles(const GroundMaterialFrictions* ground);
+  void UpdateSounds(const GroundMaterialFrictions* ground);
   void ResetWheelState();
   void CreatePivot();
   void SetDefaultRoles();
