@@ -489,4 +489,46 @@ TEST_F(FrameOrder, WorldPoseFollowsParents) {
   EXPECT_NEAR((back - p).magnitude(), 0.0f, 1e-4f);
 }
 
+// The pose keeps its rotation as a matrix for the many turns between moves: every turn through it
+// is what the quaternion gives, to the bit, and a move is seen at once by the object and below it.
+TEST_F(FrameOrder, WorldTurnsMatchTheQuaternionToTheBit) {
+  test::HeadlessWorld w;
+  auto bits = [](const Vector3& v) { return std::vector<float>{v.x, v.y, v.z}; };
+  const struct {
+    Quaternion parent, child;
+    Vector3 parentScale;
+  } cases[] = {
+      {Quaternion::Euler(10, 20, 30), Quaternion::Euler(-5, 170, 3), {1, 1, 1}},
+      {Quaternion::Euler(89.9f, -45, 0), Quaternion::identity, {2, 0.5f, 1}},
+      {Quaternion(0.1f, -0.7f, 0.3f, 0.6403124f), Quaternion::Euler(0, 0, -120), {-1, 3, 0.25f}},
+  };
+  const Vector3 p(0.3f, -1.7f, 2.9f);
+  for (const auto& c : cases) {
+    SceneObject* a = SceneObject::Create("a");
+    SceneObject* b = SceneObject::Create("b", a);
+    a->setLocalScale(c.parentScale);
+    b->setLocalPosition(Vector3(1.5f, -0.25f, 4));
+    b->setLocalRotation(c.child);
+    for (const Vector3& at : {Vector3(0, 0, 0), Vector3(-7, 2, 0.5f)}) {
+      a->SetPositionAndRotation(at, c.parent);  // moved after b's pose was last worked out
+      const Quaternion qa = c.parent, qb = qa * c.child;
+      EXPECT_EQ(bits(b->position()), bits(at + qa * Vector3::Scale(c.parentScale, Vector3(1.5f, -0.25f, 4))));
+      for (SceneObject* o : {a, b}) {
+        const Quaternion q = o == a ? qa : qb;
+        const Vector3 pos = o->position(), scale = o->lossyScale();
+        EXPECT_EQ(bits(o->forward()), bits(q * Vector3::forward));
+        EXPECT_EQ(bits(o->right()), bits(q * Vector3::right));
+        EXPECT_EQ(bits(o->up()), bits(q * Vector3::up));
+        EXPECT_EQ(bits(o->TransformDirection(p)), bits(q * p));
+        EXPECT_EQ(bits(o->InverseTransformDirection(p)), bits(Quaternion::Inverse(q) * p));
+        EXPECT_EQ(bits(o->TransformPoint(p)), bits(pos + q * Vector3::Scale(scale, p)));
+        EXPECT_EQ(bits(o->TransformVector(p)), bits(q * Vector3::Scale(scale, p)));
+        const Vector3 local = Quaternion::Inverse(q) * (p - pos);
+        EXPECT_EQ(bits(o->InverseTransformPoint(p)),
+                  bits(Vector3(local.x / scale.x, local.y / scale.y, local.z / scale.z)));
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -171,13 +171,14 @@ void SceneObject::RecomputePose() const {
     parent_->RecomputePose();
     const Vector3 ps = parent_->worldScale_;
     worldRotation_ = parent_->worldRotation_ * localRotation_;
-    worldPosition_ = parent_->worldPosition_ + parent_->worldRotation_ * Vector3::Scale(ps, localPosition_);
+    worldPosition_ = parent_->worldPosition_ + parent_->worldTerms_.Apply(Vector3::Scale(ps, localPosition_));
     worldScale_ = Vector3::Scale(ps, localScale_);
   } else {
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;
     worldScale_ = localScale_;
   }
+  worldTerms_ = RotationTerms::Of(worldRotation_);
   poseDirty_ = false;
 }
 
@@ -217,17 +218,17 @@ static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 
 Vector3 SceneObject::InverseTransformPoint(const Vector3& p) const {
   RecomputePose();
-  return SafeDivide(Quaternion::Inverse(worldRotation_) * (p - worldPosition_), worldScale_);
+  return SafeDivide(worldTerms_.ApplyInverse(p - worldPosition_), worldScale_);
 }
 
 Vector3 SceneObject::TransformVector(const Vector3& v) const {
   RecomputePose();
-  return worldRotation_ * Vector3::Scale(worldScale_, v);
+  return worldTerms_.Apply(Vector3::Scale(worldScale_, v));
 }
 
 Vector3 SceneObject::InverseTransformVector(const Vector3& v) const {
   RecomputePose();
-  return SafeDivide(Quaternion::Inverse(worldRotation_) * v, worldScale_);
+  return SafeDivide(worldTerms_.ApplyInverse(v), worldScale_);
 }
 
 void SceneObject::Translate(const Vector3& d, Space space) {

@@ -136,18 +136,18 @@ class SceneObject : public Object {
   const Vector3& localScale() const { return localScale_; }
   void setLocalScale(const Vector3& s);
 
-  Vector3 forward() const { return rotation() * Vector3::forward; }
-  Vector3 right() const { return rotation() * Vector3::right; }
-  Vector3 up() const { return rotation() * Vector3::up; }
+  Vector3 forward() const { return Turn(Vector3::forward); }
+  Vector3 right() const { return Turn(Vector3::right); }
+  Vector3 up() const { return Turn(Vector3::up); }
   void setForward(const Vector3& f) { setRotation(Quaternion::LookRotation(f)); }
 
   Vector3 TransformPoint(const Vector3& p) const {
     if (poseDirty_) RecomputePose();
-    return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, p);
+    return worldPosition_ + worldTerms_.Apply(Vector3::Scale(worldScale_, p));
   }
   Vector3 InverseTransformPoint(const Vector3& p) const;
-  Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
-  Vector3 InverseTransformDirection(const Vector3& d) const { return Quaternion::Inverse(rotation()) * d; }
+  Vector3 TransformDirection(const Vector3& d) const { return Turn(d); }
+  Vector3 InverseTransformDirection(const Vector3& d) const { return TurnBack(d); }
   Vector3 TransformVector(const Vector3& v) const;
   Vector3 InverseTransformVector(const Vector3& v) const;
 
@@ -173,6 +173,35 @@ class SceneObject : public Object {
   void UpdateHierarchyActive(bool parentActive);
   void InvalidatePose();
   void RecomputePose() const;
+
+  // The world rotation as the matrix the quaternion's vector rotation works out on every call, made
+  // once per pose instead: the same products and sums in the same order, so a turn through it is
+  // the same to the bit. Turning back uses its transpose, which is exactly the matrix of the
+  // conjugate (negating x, y and z only flips the signs of the w terms).
+  struct RotationTerms {
+    float m00 = 1, m01 = 0, m02 = 0, m10 = 0, m11 = 1, m12 = 0, m20 = 0, m21 = 0, m22 = 1;
+    static RotationTerms Of(const Quaternion& q) {
+      const float x = q.x * 2.0f, y = q.y * 2.0f, z = q.z * 2.0f;
+      const float xx = q.x * x, yy = q.y * y, zz = q.z * z;
+      const float xy = q.x * y, xz = q.x * z, yz = q.y * z;
+      const float wx = q.w * x, wy = q.w * y, wz = q.w * z;
+      return {1.0f - (yy + zz), xy - wz, xz + wy, xy + wz, 1.0f - (xx + zz), yz - wx, xz - wy, yz + wx, 1.0f - (xx + yy)};
+    }
+    Vector3 Apply(const Vector3& p) const {
+      return {m00 * p.x + m01 * p.y + m02 * p.z, m10 * p.x + m11 * p.y + m12 * p.z, m20 * p.x + m21 * p.y + m22 * p.z};
+    }
+    Vector3 ApplyInverse(const Vector3& p) const {
+      return {m00 * p.x + m10 * p.y + m20 * p.z, m01 * p.x + m11 * p.y + m21 * p.z, m02 * p.x + m12 * p.y + m22 * p.z};
+    }
+  };
+  Vector3 Turn(const Vector3& v) const {
+    if (poseDirty_) RecomputePose();
+    return worldTerms_.Apply(v);
+  }
+  Vector3 TurnBack(const Vector3& v) const {
+    if (poseDirty_) RecomputePose();
+    return worldTerms_.ApplyInverse(v);
+  }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
@@ -200,6 +229,7 @@ class SceneObject : public Object {
   mutable Vector3 worldPosition_{0, 0, 0};
   mutable Quaternion worldRotation_ = Quaternion::identity;
   mutable Vector3 worldScale_{1, 1, 1};
+  mutable RotationTerms worldTerms_;  // of worldRotation_
 };
 
 template <class T>

@@ -454,11 +454,9 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 Vector3 WheelCollider::GetWorldPosition() const {
   const SceneObject* o = sceneObject();
   if (!o) return center;
-  const Quaternion q = o->rotation();
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
-  // TransformPoint spelled out on the rotation already fetched, so both turns share its terms.
-  return o->position() + q * Vector3::Scale(o->lossyScale(), center) - (q * Vector3::up) * (d - c);
+  return o->TransformPoint(center) - o->up() * (d - c);
 }
 
 float WheelCollider::spinAngle() const { return impl_->spinDegrees; }
