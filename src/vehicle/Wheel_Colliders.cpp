@@ -569,7 +569,9 @@ void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground) {
   const bool placed = isGrounded && wheelHit.point != Vector3::zero;
   Vector3 at;  // the same spot for every system, found on first use
   bool found = false;
-  for (std::size_t i = 0; i < allWheelParticles.size(); ++i) {
+  // Effects neither add nor drop slots, so the count is read once.
+  const std::size_t slots = allWheelParticles.size();
+  for (std::size_t i = 0; i < slots; ++i) {
     engine::ParticleSystem* ps = allWheelParticles[i].get();
     if (!ps) continue;
     SetEmission(ps, skidding && static_cast<int>(i) == groundIndex);
