@@ -221,7 +221,7 @@ void TractorController::FixedUpdate() {
   const float dt = engine::Time::fixedDeltaTime;
   engine::Rigidbody* rb = Rigid();
 
-  stepComValid_ = false;
+  stepMeasured_ = false;
   COMShift();
   speed = rb->velocity().magnitude() * 3.6f;
 
@@ -273,7 +273,7 @@ void TractorController::FixedUpdate() {
 
   PresetYawTorque();
   DownForce();
-  stepComValid_ = false;
+  stepMeasured_ = false;
 }
 
 // --- operations ----------------------------------------------------------------------------------

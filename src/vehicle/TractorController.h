@@ -428,10 +428,14 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
-  // The body's world centre of mass as the anti-roll bars found it, for the downforce later in the
-  // same physics step (nothing in between moves the body or its centre of mass).
-  bool stepComValid_ = false;
+  // What the anti-roll bars measured this physics step, for the passes later in the same step
+  // (nothing in between moves the body, its centre of mass or a wheel, or steps the physics): the
+  // body's world centre of mass for the downforce, and for the steer helper whether each of the four
+  // wheels has a ground point (a wheel off the ground reads a cleared hit, at zero).
+  bool stepMeasured_ = false;
   engine::Vector3 stepCom_{};
+  std::array<const Wheel_Colliders*, 4> stepCorners_{};
+  bool stepCornersGrounded_ = false;
   // The steer helper's marker rotation, remade only when the front wheel's angle changes.
   bool steerMarkValid_ = false;
   float steerMarkAngle_ = 0.0f;
