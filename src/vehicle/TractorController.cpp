@@ -250,9 +250,14 @@ void TractorController::FixedUpdate() {
 
   AntiRollBars();
 
-  isGrounded = false;
-  for (Wheel_Colliders* w : AllWheelColliders())
-    if (engine::WheelCollider* wc = w->WheelCollider(); wc && wc->isGrounded()) isGrounded = true;
+  // The anti-roll bars have just read the four corners' ground; other wheel lists are asked.
+  if (const auto& wheels = AllWheelColliders(); StepWheelsAreCorners(wheels)) {
+    isGrounded = stepAnyCornerGrounded_;
+  } else {
+    isGrounded = false;
+    for (Wheel_Colliders* w : wheels)
+      if (engine::WheelCollider* wc = w->WheelCollider(); wc && wc->isGrounded()) isGrounded = true;
+  }
 
   if (useRevLimiter) RevLimiter();
   if (useTurbo) Turbo(dt);

@@ -121,6 +121,7 @@ void TractorController::AntiRollBars() {
   const Vector3 com = rb->worldCenterOfMass();
   stepCom_ = com;
   stepCorners_ = {fl, fr, rl, rr};
+  stepAnyCornerGrounded_ = FL.grounded || FR.grounded || RL.grounded || RR.grounded;
   stepCornersGrounded_ = !(FL.point == Vector3::zero) && !(FR.point == Vector3::zero) && !(RL.point == Vector3::zero) &&
                          !(RR.point == Vector3::zero);
   stepMeasured_ = true;
@@ -164,8 +165,7 @@ void TractorController::SteerHelper(float dt) {
   // Any wheel off the ground (its hit point unset) and the helper keeps out of it. When the wheels
   // are just the four corners in order (the usual vehicle), the anti-roll bars read them this step.
   const auto& wheels = AllWheelColliders();
-  if (stepMeasured_ && wheels.size() == 4 && wheels[0] == stepCorners_[0] && wheels[1] == stepCorners_[1] &&
-      wheels[2] == stepCorners_[2] && wheels[3] == stepCorners_[3]) {
+  if (StepWheelsAreCorners(wheels)) {
     if (!stepCornersGrounded_) return;
   } else {
     for (Wheel_Colliders* w : wheels) {
@@ -175,7 +175,9 @@ void TractorController::SteerHelper(float dt) {
     }
   }
 
-  const Vector3 v = self->InverseTransformDirection(rb->velocity());
+  // The body's velocity, read once: nothing below changes it before the turn is applied.
+  const Vector3 velocity = rb->velocity();
+  const Vector3 v = self->InverseTransformDirection(velocity);
   velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
   velocityDirection->setLocalRotation(
       Quaternion::Lerp(velocityDirection->localRotation(),
@@ -201,7 +203,7 @@ void TractorController::SteerHelper(float dt) {
   const float heading = self->rotation().yawDegrees();
   if (Mathf::Abs(oldRotation - heading) < 10.0f) {
     const Quaternion turn = Quaternion::AngleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5f, Vector3::up);
-    rb->setVelocity(turn * rb->velocity());
+    rb->setVelocity(turn * velocity);
   }
   oldRotation = heading;
 }
