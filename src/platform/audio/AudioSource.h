@@ -84,7 +84,11 @@ class AudioSource : public Component {
   void Update() override;
 
  private:
+  void WrapOrEnd(float len);  // the clip ran past an end this frame: loop round or stop
+  void AdvanceOneShots(float step);
+
   std::shared_ptr<AudioClip> clip_;
+  float clipLength_ = 0.0f;  // clip_->length(): clips never change, and players ask every frame
   float volume_ = 1.0f;
   float pitch_ = 1.0f;
   float spatialBlend_ = 0.0f;
