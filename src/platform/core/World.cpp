@@ -306,6 +306,7 @@ void World::DestroyNow(Component* c) {
 }
 
 void World::RunDeferredDestruction() {
+  if (delayedDestroys_.empty() && destroyComponents_.empty() && destroyObjects_.empty()) return;
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (!it->obj.exists()) {
       it = delayedDestroys_.erase(it);
@@ -400,6 +401,7 @@ void World::CompactRoutines() {
 }
 
 void World::ResumeRoutines(WaitKind kind) {
+  if (routines_.empty()) return;  // three times a frame, and most frames run none
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *routines_[i];
@@ -457,6 +459,7 @@ bool World::IsInvoking(const Component* owner, const Component::InvokeKey* key) 
 }
 
 void World::RunInvokes() {
+  if (invokes_.empty()) return;
   const std::size_t n = invokes_.size();
   for (std::size_t i = 0; i < n; ++i) {
     InvokeEntry& e = *invokes_[i];
