@@ -10,9 +10,6 @@
 namespace engine {
 
 namespace {
-// Clamp that also turns NaN into the lower bound, so tampered or broken numbers stay harmless.
-float Bound(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
-
 std::vector<AudioSource*>& EnabledList() {
   static std::vector<AudioSource*> list;
   return list;
@@ -33,8 +30,6 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> c) {
   time_ = 0.0f;
 }
 
-void AudioSource::setVolume(float v) { volume_ = Bound(v, 0.0f, 1.0f); }
-void AudioSource::setPitch(float p) { pitch_ = std::isnan(p) ? 1.0f : Bound(p, -3.0f, 3.0f); }
 void AudioSource::setSpatialBlend(float b) { spatialBlend_ = Bound(b, 0.0f, 1.0f); }
 void AudioSource::setMinDistance(float d) { minDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
 void AudioSource::setMaxDistance(float d) { maxDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
