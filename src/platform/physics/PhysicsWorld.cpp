@@ -530,6 +530,11 @@ void PhysicsWorld::Impl::SyncStructure() {
 
 namespace {
 
+// Equal transforms, origins first: a moving centre of mass changes only the origin, every step.
+bool SameTransform(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
 void UpdateChildTransforms(Rigidbody::Impl* b) {
   if (!b->compound) return;
   const btTransform& objectFromBody = b->objectFromBody;
@@ -579,7 +584,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         b->hasMoveTarget = false;
         objPose = PoseOf(o);
       }
-      if (!(bodyFromObject == b->bodyFromObject)) {
+      if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         b->SetBodyFromObject(bodyFromObject);
         UpdateChildTransforms(b);
       }
@@ -593,7 +598,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         dynamics->updateSingleAabb(rb);
         b->written = objPose;
       }
-      if (!(bodyFromObject == b->bodyFromObject)) {
+      if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         // The mass point moves, the object does not: shift the body under it and give the new
         // mass point the velocity that point already had.
         const btVector3 oldCom = rb->getCenterOfMassPosition();
