@@ -221,7 +221,7 @@ void TractorController::FixedUpdate() {
   const float dt = engine::Time::fixedDeltaTime;
   engine::Rigidbody* rb = Rigid();
 
-  stepComValid_ = false;
+  stepMeasured_ = false;
   COMShift();
   speed = rb->velocity().magnitude() * 3.6f;
 
@@ -250,9 +250,14 @@ void TractorController::FixedUpdate() {
 
   AntiRollBars();
 
-  isGrounded = false;
-  for (Wheel_Colliders* w : AllWheelColliders())
-    if (engine::WheelCollider* wc = w->WheelCollider(); wc && wc->isGrounded()) isGrounded = true;
+  // The anti-roll bars have just read the four corners' ground; other wheel lists are asked.
+  if (const auto& wheels = AllWheelColliders(); StepWheelsAreCorners(wheels)) {
+    isGrounded = stepAnyCornerGrounded_;
+  } else {
+    isGrounded = false;
+    for (Wheel_Colliders* w : wheels)
+      if (engine::WheelCollider* wc = w->WheelCollider(); wc && wc->isGrounded()) isGrounded = true;
+  }
 
   if (useRevLimiter) RevLimiter();
   if (useTurbo) Turbo(dt);
@@ -273,7 +278,7 @@ void TractorController::FixedUpdate() {
 
   PresetYawTorque();
   DownForce();
-  stepComValid_ = false;
+  stepMeasured_ = false;
 }
 
 // --- operations ----------------------------------------------------------------------------------

@@ -428,10 +428,21 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
-  // The body's world centre of mass as the anti-roll bars found it, for the downforce later in the
-  // same physics step (nothing in between moves the body or its centre of mass).
-  bool stepComValid_ = false;
+  // What the anti-roll bars measured this physics step, for the passes later in the same step
+  // (nothing in between moves the body, its centre of mass or a wheel, or steps the physics): the
+  // body's world centre of mass for the downforce, and whether any of the four wheels touches ground
+  // and whether each has a ground point (a wheel off the ground reads a cleared hit, at zero), for
+  // the grounded check and the steer helper when the wheels are just those four.
+  bool stepMeasured_ = false;
   engine::Vector3 stepCom_{};
+  std::array<const Wheel_Colliders*, 4> stepCorners_{};
+  bool stepAnyCornerGrounded_ = false;
+  bool stepCornersGrounded_ = false;
+  // The wheel list is the four corners in order and they were measured this step.
+  bool StepWheelsAreCorners(const std::vector<Wheel_Colliders*>& wheels) const {
+    return stepMeasured_ && wheels.size() == 4 && wheels[0] == stepCorners_[0] && wheels[1] == stepCorners_[1] &&
+           wheels[2] == stepCorners_[2] && wheels[3] == stepCorners_[3];
+  }
   // The steer helper's marker rotation, remade only when the front wheel's angle changes.
   bool steerMarkValid_ = false;
   float steerMarkAngle_ = 0.0f;

@@ -20,11 +20,18 @@ using engine::Vector3;
 
 namespace {
 
+bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 // Rigidbody::AddForceAtPosition with the body's world centre of mass already known: forces do not
 // move it within a physics step, so the assists find it once for all their pushes.
-void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
+// A push of nothing (a bar without stiffness or travel difference, downforce at a standstill) is
+// left out: the body's sums start every step at +0 and only ever add, so they are never -0, and
+// adding a zero force and its zero torque (a finite lever) to them leaves every bit as it was.
+inline void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
+  const Vector3 lever = at - com;
+  if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f && Finite(lever)) return;
   rb->AddForce(f, engine::ForceMode::Force);
-  rb->AddTorque(Vector3::Cross(at - com, f), engine::ForceMode::Force);
+  rb->AddTorque(Vector3::Cross(lever, f), engine::ForceMode::Force);
 }
 
 }  // namespace
@@ -85,6 +92,7 @@ void TractorController::AntiRollBars() {
     bool grounded = false;
     float travel = 1.0f;
     Vector3 up{}, position{};  // where the bar pushes, and along what
+    Vector3 point{};           // the ground hit, zero off the ground
   };
   auto measure = [](Wheel_Colliders* w) {
     Corner c{w, w->WheelCollider()};
@@ -92,11 +100,17 @@ void TractorController::AntiRollBars() {
     engine::WheelHit hit;
     if (c.collider && c.collider->GetGroundHit(hit)) {
       c.grounded = true;
-      c.up = w->transform()->up();
-      c.position = w->transform()->position();
-      const Vector3 local = w->transform()->InverseTransformPoint(hit.point);
+      c.point = hit.point;
+      const engine::SceneObject* t = w->transform();
+      const Quaternion rotation = t->rotation();
+      c.up = rotation * Vector3::up;
+      c.position = t->position();
+      // The height of the hit in the wheel's frame: InverseTransformPoint's y, worked out alone.
+      const float y = (Quaternion::Inverse(rotation) * (hit.point - c.position)).y;
+      const float scaleY = t->lossyScale().y;
+      const float localY = scaleY != 0.0f ? y / scaleY : 0.0f;
       c.travel = c.collider->suspensionDistance != 0.0f
-                     ? (-local.y - c.collider->radius) / c.collider->suspensionDistance
+                     ? (-localY - c.collider->radius) / c.collider->suspensionDistance
                      : 0.0f;
     }
     return c;
@@ -106,7 +120,11 @@ void TractorController::AntiRollBars() {
   // The centre of mass found once for all eight pushes, and kept for the downforce later in the step.
   const Vector3 com = rb->worldCenterOfMass();
   stepCom_ = com;
-  stepComValid_ = true;
+  stepCorners_ = {fl, fr, rl, rr};
+  stepAnyCornerGrounded_ = FL.grounded || FR.grounded || RL.grounded || RR.grounded;
+  stepCornersGrounded_ = !(FL.point == Vector3::zero) && !(FR.point == Vector3::zero) && !(RL.point == Vector3::zero) &&
+                         !(RR.point == Vector3::zero);
+  stepMeasured_ = true;
   auto push = [rb, &com](const Corner& c, float force) {
     if (c.grounded) PushAt(rb, c.up * force, c.position, com);
   };
@@ -144,14 +162,22 @@ void TractorController::SteerHelper(float dt) {
     return;
   }
 
-  // Any wheel off the ground (its hit point unset) and the helper keeps out of it.
-  for (Wheel_Colliders* w : AllWheelColliders()) {
-    engine::WheelHit hit;
-    if (engine::WheelCollider* wc = w->WheelCollider()) wc->GetGroundHit(hit);
-    if (hit.point == Vector3::zero) return;
+  // Any wheel off the ground (its hit point unset) and the helper keeps out of it. When the wheels
+  // are just the four corners in order (the usual vehicle), the anti-roll bars read them this step.
+  const auto& wheels = AllWheelColliders();
+  if (StepWheelsAreCorners(wheels)) {
+    if (!stepCornersGrounded_) return;
+  } else {
+    for (Wheel_Colliders* w : wheels) {
+      engine::WheelHit hit;
+      if (engine::WheelCollider* wc = w->WheelCollider()) wc->GetGroundHit(hit);
+      if (hit.point == Vector3::zero) return;
+    }
   }
 
-  const Vector3 v = self->InverseTransformDirection(rb->velocity());
+  // The body's velocity, read once: nothing below changes it before the turn is applied.
+  const Vector3 velocity = rb->velocity();
+  const Vector3 v = self->InverseTransformDirection(velocity);
   velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
   velocityDirection->setLocalRotation(
       Quaternion::Lerp(velocityDirection->localRotation(),
@@ -177,7 +203,7 @@ void TractorController::SteerHelper(float dt) {
   const float heading = self->rotation().yawDegrees();
   if (Mathf::Abs(oldRotation - heading) < 10.0f) {
     const Quaternion turn = Quaternion::AngleAxis((heading - oldRotation) * steerHelperLinearVelStrength * 0.5f, Vector3::up);
-    rb->setVelocity(turn * rb->velocity());
+    rb->setVelocity(turn * velocity);
   }
   oldRotation = heading;
 }
@@ -235,8 +261,10 @@ void TractorController::DownForce() {
   if (!rb || !COM) return;
   engine::SceneObject* self = sceneObject();
   const float forward = Mathf::Clamp(self->InverseTransformDirection(rb->velocity()).z, 0.0f, 300.0f);
-  // At the centre-of-mass marker, with the centre of mass the anti-roll bars found this step when they ran.
-  PushAt(rb, -self->up() * downForce * forward, COM->position(), stepComValid_ ? stepCom_ : rb->worldCenterOfMass());
+  // At the centre-of-mass marker (a direct child placed through the body's pose, as its own world pose
+  // would be rebuilt), with the centre of mass the anti-roll bars found this step when they ran.
+  const Vector3 at = COM->parent() == self ? self->TransformPoint(COM->localPosition()) : COM->position();
+  PushAt(rb, -self->up() * downForce * forward, at, stepMeasured_ ? stepCom_ : rb->worldCenterOfMass());
 }
 
 }  // namespace game

@@ -265,6 +265,50 @@ TEST_F(FrameOrder, ReenabledComponentsRunAgainInCreationOrder) {
   }
 }
 
+// A hook that throws its own component away and then switches others back on: the one ahead still
+// runs in this pass, the one behind does not, and the next frame has everyone in creation order.
+TEST_F(FrameOrder, ComponentsEnabledByAHookThatDestroyedItselfKeepTheirTurn) {
+  struct Quitter : Component {
+    Component* behind = nullptr;
+    Component* ahead = nullptr;
+    bool armed = false;
+    void Update() override {
+      if (!armed) return;
+      Component* b = behind;
+      Component* a = ahead;
+      DestroyImmediate(this);  // nothing of this component may be touched from here on
+      b->setEnabled(true);
+      a->setEnabled(true);
+    }
+  };
+  test::HeadlessWorld w(0.02f);
+  Probe *a = nullptr, *b = nullptr;
+  Quitter* q = nullptr;
+  w.Build("o", [&](SceneObject* o) {
+    (a = o->AddComponent<Probe>())->id = "a";
+    o->AddComponent<Probe>()->id = "m";
+    q = o->AddComponent<Quitter>();
+    (b = o->AddComponent<Probe>())->id = "b";
+    o->AddComponent<Probe>()->id = "c";
+  });
+  q->behind = a;
+  q->ahead = b;
+  w.Step();
+  a->setEnabled(false);
+  b->setEnabled(false);
+  w.Step(2);  // long enough to be taken out of the lists
+  Take();
+  q->armed = true;
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"m.FixedUpdate", "c.FixedUpdate", "m.Update", "a.OnEnable", "b.OnEnable",
+                                              "b.Update", "c.Update", "a.LateUpdate", "m.LateUpdate", "b.LateUpdate",
+                                              "c.LateUpdate"}));
+  w.Step();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a.FixedUpdate", "m.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate",
+                                              "a.Update", "m.Update", "b.Update", "c.Update", "a.LateUpdate",
+                                              "m.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
 TEST_F(FrameOrder, DestroyObjectRunsDisableThenDestroyChildrenFirst) {
   test::HeadlessWorld w;
   SceneObject* root = w.Build("root", [](SceneObject* o) {

@@ -16,6 +16,7 @@
 #include "vehicle/TractorController.h"
 #include "vehicle/VMX_Settings.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/WheelRig.h"
 #include "vehicle/Wheel_Colliders.h"
 
 namespace {
@@ -384,6 +385,38 @@ TEST_F(BodyHelpersTest, StabilityBrakingBrakesTheWheelThatTurnsTheVehicleBackOnL
   for (auto* wc : colliders) wc->brakeTorque = 77.0f;
   for (auto* wheel : wheels) wheel->UpdateStabilityBrake();
   EXPECT_EQ(colliders[1]->brakeTorque, 77.0f);
+}
+
+// The grounded check and the steer helper go by every wheel of the vehicle, not only the four
+// corners the anti-roll bars measure: an extra wheel hanging in the air keeps the helper out.
+TEST(SteerHelperOnTheGround, WaitsForEveryWheelToTouchDown) {
+  for (const bool extraInTheAir : {false, true}) {
+    SCOPED_TRACE(extraInTheAir ? "extra wheel in the air" : "four wheels");
+    wheel_test::Rig rig;
+    rig.Ground("Asphalt");
+    TractorController* c = rig.Vehicle({20, 0, 20}, [&](TractorController* car) {
+      if (!extraInTheAir) return;
+      SceneObject* extra = SceneObject::Create("Extra", car->sceneObject()->Find("Wheel Colliders"));
+      extra->setLocalPosition({0.0f, 3.0f, 0.0f});  // far above the reach of its suspension
+      extra->AddComponent<engine::WheelCollider>();
+      extra->AddComponent<Wheel_Colliders>();
+    });
+    rig.Step(50);
+    ASSERT_EQ(c->AllWheelColliders().size(), extraInTheAir ? 5u : 4u);
+    ASSERT_TRUE(c->isGrounded);
+    ASSERT_TRUE(c->velocityDirection.exists());  // made on the first grounded step
+
+    engine::Rigidbody* rb = c->Rigid();
+    rb->setVelocity(c->sceneObject()->forward() * 5.0f);
+    rb->setAngularVelocity({0.0f, 0.5f, 0.0f});
+    c->velocityAngle = 0.0f;
+    rig.Step(1);
+    EXPECT_TRUE(c->isGrounded);
+    if (extraInTheAir)
+      EXPECT_EQ(c->velocityAngle, 0.0f);
+    else
+      EXPECT_NEAR(c->velocityAngle, 0.5f * 57.29578f, 1.0f);  // yaw rate times forward speed, capped at 1
+  }
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 namespace engine {
 
 namespace {
-// Clamp that also turns NaN into the lower bound, so tampered or broken numbers stay harmless.
-float Bound(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
-
 std::vector<AudioSource*>& EnabledList() {
   static std::vector<AudioSource*> list;
   return list;
@@ -28,12 +25,11 @@ AudioSource::~AudioSource() { Unlist(this); }
 void AudioSource::setClip(std::shared_ptr<AudioClip> c) {
   if (c == clip_) return;
   clip_ = std::move(c);
+  clipLength_ = clip_ ? clip_->length() : 0.0f;
   playing_ = paused_ = false;
   time_ = 0.0f;
 }
 
-void AudioSource::setVolume(float v) { volume_ = Bound(v, 0.0f, 1.0f); }
-void AudioSource::setPitch(float p) { pitch_ = std::isnan(p) ? 1.0f : Bound(p, -3.0f, 3.0f); }
 void AudioSource::setSpatialBlend(float b) { spatialBlend_ = Bound(b, 0.0f, 1.0f); }
 void AudioSource::setMinDistance(float d) { minDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
 void AudioSource::setMaxDistance(float d) { maxDistance_ = Bound(d, 0.0f, Mathf::Infinity); }
@@ -84,19 +80,25 @@ void AudioSource::Update() {
   // Real time: the mixer keeps playing through a paused or slowed game.
   const float step = Time::unscaledDeltaTime * pitch_;
   if (playing_ && clip_) {
-    const float len = clip_->length();
+    const float len = clipLength_;
     time_ += step;
-    if (time_ >= len || time_ < 0.0f) {
-      if (loop && len > 0.0f) {
-        time_ = std::fmod(time_, len);
-        if (time_ < 0.0f) time_ += len;
-      } else {
-        playing_ = false;
-        time_ = 0.0f;
-      }
-    }
+    if (time_ >= len || time_ < 0.0f) WrapOrEnd(len);
   }
-  if (oneShots_.empty()) return;
+  if (!oneShots_.empty()) AdvanceOneShots(step);
+}
+
+// Kept out of Update, which every player runs every frame: most frames neither happens.
+void AudioSource::WrapOrEnd(float len) {
+  if (loop && len > 0.0f) {
+    time_ = std::fmod(time_, len);
+    if (time_ < 0.0f) time_ += len;
+  } else {
+    playing_ = false;
+    time_ = 0.0f;
+  }
+}
+
+void AudioSource::AdvanceOneShots(float step) {
   for (OneShot& s : oneShots_) s.time += std::fabs(step);
   std::erase_if(oneShots_, [](const OneShot& s) { return s.time >= s.clip->length(); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,9 +37,10 @@ class AudioSource : public Component {
   // A different clip stops the player (as a real voice must be restarted on new data).
   void setClip(std::shared_ptr<AudioClip> c);
   float volume() const { return volume_; }
-  void setVolume(float v);  // 0..1
+  // Both set every frame by every engine sound, so they stay inline.
+  void setVolume(float v) { volume_ = Bound(v, 0.0f, 1.0f); }  // 0..1
   float pitch() const { return pitch_; }
-  void setPitch(float p);  // -3..3
+  void setPitch(float p) { pitch_ = std::isnan(p) ? 1.0f : Bound(p, -3.0f, 3.0f); }  // -3..3
   float spatialBlend() const { return spatialBlend_; }
   void setSpatialBlend(float b);  // 0 flat .. 1 fully positional
   float minDistance() const { return minDistance_; }
@@ -84,7 +86,13 @@ class AudioSource : public Component {
   void Update() override;
 
  private:
+  // Clamp that also turns NaN into the lower bound, so tampered or broken numbers stay harmless.
+  static float Bound(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+  void WrapOrEnd(float len);  // the clip ran past an end this frame: loop round or stop
+  void AdvanceOneShots(float step);
+
   std::shared_ptr<AudioClip> clip_;
+  float clipLength_ = 0.0f;  // clip_->length(): clips never change, and players ask every frame
   float volume_ = 1.0f;
   float pitch_ = 1.0f;
   float spatialBlend_ = 0.0f;

@@ -116,6 +116,9 @@ class Component : public Object {
   enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
   static constexpr int kFrameHooks = 3;
   unsigned char hooksNotOverridden_ = 0;
+  // Hooks whose list this component was taken out of while switched off (the same bits): the World
+  // puts it back, in creation order, when it is enabled again.
+  unsigned char hooksParked_ = 0;
   std::array<std::size_t, kFrameHooks> hookIndex_{};
 };
 

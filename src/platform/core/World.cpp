@@ -110,6 +110,7 @@ void World::SyncComponent(Component* c) {
   bool want = c->enabled_ && o->activeInHierarchy() && !c->destroyed_;
   if (want && !c->enabledState_) {
     c->enabledState_ = true;
+    if (c->hooksParked_) Relist(c);
     if (!c->started_ && !c->startQueued_) {
       c->startQueued_ = true;
       startQueue_.push_back(c);
@@ -305,6 +306,7 @@ void World::DestroyNow(Component* c) {
 }
 
 void World::RunDeferredDestruction() {
+  if (delayedDestroys_.empty() && destroyComponents_.empty() && destroyObjects_.empty()) return;
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (!it->obj.exists()) {
       it = delayedDestroys_.erase(it);
@@ -399,6 +401,7 @@ void World::CompactRoutines() {
 }
 
 void World::ResumeRoutines(WaitKind kind) {
+  if (routines_.empty()) return;  // three times a frame, and most frames run none
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *routines_[i];
@@ -456,6 +459,7 @@ bool World::IsInvoking(const Component* owner, const Component::InvokeKey* key) 
 }
 
 void World::RunInvokes() {
+  if (invokes_.empty()) return;
   const std::size_t n = invokes_.size();
   for (std::size_t i = 0; i < n; ++i) {
     InvokeEntry& e = *invokes_[i];
@@ -480,16 +484,54 @@ void World::RunInvokes() {
 template <class F>
 void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   auto& list = hookLists_[hook];
-  const std::size_t n = list.size();  // components made by a hook wait for the next pass
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!c || !c->enabledState_ || !c->started_) continue;
+  // Components made by a hook wait for the next pass; ones enabled again by a hook run in this
+  // pass when they come after the one running (Relist moves the cursor and the end).
+  pass_ = {hook, 0, list.size(), 0};
+  for (; pass_.cursor < pass_.end; ++pass_.cursor) {
+    Component* c = list[pass_.cursor];
+    if (!c) continue;
+    if (!c->enabledState_) {
+      Park(c, hook);
+      continue;
+    }
+    if (!c->started_) continue;
+    pass_.current = c->worldIndex_;
     call(c);
     // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
+    const std::size_t i = pass_.cursor;
     if (list[i] == c && (c->hooksNotOverridden_ & bit)) {
       list[i] = nullptr;
       needsCompact_ = true;
     }
+  }
+  pass_.hook = -1;
+}
+
+void World::Park(Component* c, int hook) {
+  hookLists_[hook][pass_.cursor] = nullptr;
+  c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
+  needsCompact_ = true;
+}
+
+void World::Relist(Component* c) {
+  for (int h = 0; h < Component::kFrameHooks; ++h) {
+    const auto bit = static_cast<unsigned char>(1u << h);
+    if (!(c->hooksParked_ & bit)) continue;
+    c->hooksParked_ &= static_cast<unsigned char>(~bit);
+    auto& list = hookLists_[h];
+    // Just after the last listed component made before it (the lists keep creation order).
+    std::size_t p = list.size();
+    while (p > 0 && !(list[p - 1] && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
+    if (pass_.hook == h) {
+      const bool ahead = c->worldIndex_ > pass_.current;
+      // Only empty slots lie between p and the cursor when the running component has gone.
+      if (ahead && p <= pass_.cursor) p = pass_.cursor + 1;
+      if (p <= pass_.cursor) ++pass_.cursor;
+      ++pass_.end;
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), c);
+    for (std::size_t i = p; i < list.size(); ++i)
+      if (list[i]) list[i]->hookIndex_[h] = i;
   }
 }
 

@@ -127,6 +127,8 @@ class World {
   void RunFixedSteps();
   template <class F>
   void ForEachRunning(int hook, unsigned char bit, F&& call);
+  void Park(Component* c, int hook);
+  void Relist(Component* c);
   void Unlist(Component* c);
   void TouchInBatch(SceneObject* root);  // note a root to sync when the batch ends
   void ResumeRoutines(WaitKind kind);
@@ -149,7 +151,18 @@ class World {
   std::vector<Component*> components_;
   // Per frame hook (FixedUpdate, Update, LateUpdate), the components that may override it, in
   // creation order like components_: one that turns out not to is dropped after its first call.
+  // A component switched off is taken out of these lists when a pass meets it, so the many that
+  // stay off (lamps, idle effects) cost nothing frame after frame; enabled again, it goes back to
+  // its place in creation order.
   std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
+  // The hook pass running now (hook -1: none): where it is and where it stops, kept up to date when
+  // a component goes back into its list mid-pass.
+  struct HookPass {
+    int hook = -1;
+    std::size_t cursor = 0, end = 0;
+    std::size_t current = 0;  // creation index (worldIndex_) of the component the cursor is on
+  };
+  HookPass pass_;
   std::size_t liveComponents_ = 0;
   bool needsCompact_ = false;
   std::vector<Ref<Component>> startQueue_;

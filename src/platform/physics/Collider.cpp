@@ -138,7 +138,7 @@ bool Collider::Impl::ShapeOutOfDate() const {
   if (!o) return false;
   if (isTerrain) {
     auto* tc = static_cast<const TerrainCollider*>(owner);
-    auto data = tc->terrainData();
+    const auto& data = tc->terrainData();
     return !data || data->version() != builtTerrainVersion || !SameVector(data->size, builtTerrainSize);
   }
   return !SameVector(o->lossyScale(), builtScale);

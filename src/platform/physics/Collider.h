@@ -107,7 +107,7 @@ class MeshCollider : public Collider {
 // Heightfield collider of a terrain's data, placed at its object's position.
 class TerrainCollider : public Collider {
  public:
-  std::shared_ptr<TerrainData> terrainData() const { return data_; }
+  const std::shared_ptr<TerrainData>& terrainData() const { return data_; }
   void setTerrainData(std::shared_ptr<TerrainData> d) { data_ = std::move(d); MarkShapeDirty(); }
 
  private:

@@ -379,7 +379,7 @@ namespace {
 void ComputeMassProperties(Rigidbody::Impl* b, const std::vector<btTransform>& local) {
   const auto& ch = b->children;
   const std::size_t n = ch.size();
-  b->principal = Quaternion::identity;
+  b->SetPrincipal(Quaternion::identity);
   if (n == 0) {
     b->autoCom = Vector3::zero;
     b->unitInertia = Vector3(1.0f, 1.0f, 1.0f) / 6.0f;
@@ -418,7 +418,7 @@ void ComputeMassProperties(Rigidbody::Impl* b, const std::vector<btTransform>& l
     tensor.diagonalize(rot, 1e-9f, 32);
     btQuaternion q;
     rot.getRotation(q);
-    b->principal = FromBt(q).normalized();
+    b->SetPrincipal(FromBt(q).normalized());
   }
   b->autoCom = FromBt(com);
   b->unitInertia = Vector3::Max(Vector3(tensor[0][0], tensor[1][1], tensor[2][2]), Vector3(1e-6f, 1e-6f, 1e-6f));
@@ -530,6 +530,11 @@ void PhysicsWorld::Impl::SyncStructure() {
 
 namespace {
 
+// Equal transforms, origins first: a moving centre of mass changes only the origin, every step.
+bool SameTransform(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
 void UpdateChildTransforms(Rigidbody::Impl* b) {
   if (!b->compound) return;
   const btTransform& objectFromBody = b->objectFromBody;
@@ -579,7 +584,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         b->hasMoveTarget = false;
         objPose = PoseOf(o);
       }
-      if (!(bodyFromObject == b->bodyFromObject)) {
+      if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         b->SetBodyFromObject(bodyFromObject);
         UpdateChildTransforms(b);
       }
@@ -593,7 +598,7 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         dynamics->updateSingleAabb(rb);
         b->written = objPose;
       }
-      if (!(bodyFromObject == b->bodyFromObject)) {
+      if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         // The mass point moves, the object does not: shift the body under it and give the new
         // mass point the velocity that point already had.
         const btVector3 oldCom = rb->getCenterOfMassPosition();
@@ -726,7 +731,7 @@ void PhysicsWorld::Impl::WriteBack() {
       const btVector3 w = rb->getAngularVelocity();
       if (maxW >= 0.0f && w.length() > maxW) rb->setAngularVelocity(w * (maxW / w.length()));
       if (rb->isActive()) {
-        PhysicsPose p = b->ObjectPose();  // kept for the game's queries until the body moves again
+        PhysicsPose p = b->SteppedObjectPose();  // kept for the game's queries until the body moves again
         p.rotation.Normalize();
         o->SetPositionAndRotation(p.position, p.rotation);
         b->written = PoseOf(o);

@@ -24,12 +24,7 @@ PhysicsPose Rigidbody::Impl::ObjectPose() const {
   if (rb && world) {
     const btTransform& bodyWorld = rb->getCenterOfMassTransform();
     PoseFromBody& cache = poseFromBody;
-    if (!cache.valid || !(cache.bodyWorld == bodyWorld) || !(cache.objectFromBody == objectFromBody)) {
-      cache.bodyWorld = bodyWorld;
-      cache.objectFromBody = objectFromBody;
-      cache.pose = PhysicsPose::From(bodyWorld * objectFromBody);
-      cache.valid = true;
-    }
+    if (!cache.valid || !(cache.bodyWorld == bodyWorld) || !(cache.objectFromBody == objectFromBody)) return SteppedObjectPose();
     return cache.pose;
   }
   const SceneObject* o = sceneObject();
@@ -37,7 +32,17 @@ PhysicsPose Rigidbody::Impl::ObjectPose() const {
   return {o->position(), o->rotation()};
 }
 
-btTransform Rigidbody::Impl::BodyFromObject() const { return btTransform(ToBt(principal), ToBt(LocalCom())); }
+PhysicsPose Rigidbody::Impl::SteppedObjectPose() const {
+  if (!rb || !world) return ObjectPose();
+  const btTransform& bodyWorld = rb->getCenterOfMassTransform();
+  PoseFromBody& cache = poseFromBody;
+  cache.bodyWorld = bodyWorld;
+  cache.objectFromBody = objectFromBody;
+  cache.pose = PhysicsPose::From(bodyWorld * objectFromBody);
+  cache.valid = true;
+  return cache.pose;
+}
+
 
 btVector3 Rigidbody::Impl::PreStepPointVelocity(const btVector3& p) const {
   if (!rb) return btVector3(0, 0, 0);
@@ -59,9 +64,12 @@ bool Rigidbody::Impl::HasInput() const {
 }
 
 bool Rigidbody::Impl::InputFinite() const {
-  for (const Vector3* v : {&force, &torque, &accel, &angularAccel, &linearImpulse, &angularImpulse, &linearDv, &angularDw})
-    if (!std::isfinite(v->x) || !std::isfinite(v->y) || !std::isfinite(v->z)) return false;
-  return true;
+  // v - v is exactly 0 for every finite v and NaN for an infinity or a NaN, and a NaN survives the
+  // sum: one test for all 24 numbers instead of one branch each.
+  auto zero = [](const Vector3& v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z); };
+  return zero(force) + zero(torque) + zero(accel) + zero(angularAccel) + zero(linearImpulse) + zero(angularImpulse) +
+             zero(linearDv) + zero(angularDw) ==
+         0.0f;
 }
 
 void Rigidbody::Impl::ClearInput() {

@@ -30,6 +30,11 @@ struct Rigidbody::Impl : PhysicsHandle {
   Vector3 com{0, 0, 0};          // custom centre of mass, object-local
   Vector3 autoCom{0, 0, 0};      // centre of mass from the colliders
   Quaternion principal = Quaternion::identity;
+  btMatrix3x3 principalBasis = btMatrix3x3::getIdentity();  // principal as a matrix, kept with it
+  void SetPrincipal(const Quaternion& q) {
+    principal = q;
+    principalBasis = btMatrix3x3(ToBt(q));
+  }
   Vector3 inertia{1, 1, 1};      // principal moments for the current mass
   Vector3 unitInertia{1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};  // per kg
   btTransform bodyFromObject = btTransform::getIdentity();
@@ -78,6 +83,9 @@ struct Rigidbody::Impl : PhysicsHandle {
   bool IsDynamic() const { return !kinematic; }
   SceneObject* sceneObject() const { return owner->sceneObject(); }
   PhysicsPose ObjectPose() const;            // from the Bullet body when present, else the object
+  // The same, worked out afresh from a body that has just been stepped (a cache hit is unlikely
+  // then), and kept for the queries that follow.
+  PhysicsPose SteppedObjectPose() const;
   // The last pose ObjectPose worked out from the Bullet body, with the transforms it came from:
   // game code asks several times a step (forces at points, relative torques), the body moves once.
   struct PoseFromBody {
@@ -86,7 +94,7 @@ struct Rigidbody::Impl : PhysicsHandle {
     PhysicsPose pose;
   };
   mutable PoseFromBody poseFromBody;
-  btTransform BodyFromObject() const;        // with the current centre of mass
+  btTransform BodyFromObject() const { return btTransform(principalBasis, ToBt(LocalCom())); }  // current centre of mass
   Vector3 LocalCom() const { return customCom ? com : autoCom; }
   // Velocity of a world point from the pre-step state (what contacts and wheels measure against).
   btVector3 PreStepPointVelocity(const btVector3& p) const;
