@@ -85,6 +85,41 @@ TEST(Rigidbody, ForceAtPositionPushesAndTurns) {
   EXPECT_NEAR(rb->angularVelocity().y, Vector3::Cross({1, 0, 0}, {0, 0, 1}).y / 0.2f, 1e-3f);
 }
 
+// The combined read and the paired push are shortcuts for the single calls, so they must agree with
+// them to the bit: a turned, spinning body with its centre of mass moved off the middle.
+TEST(Rigidbody, FrameAndPairedPushMatchTheSingleCallsExactly) {
+  auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  for (ForceMode mode : {ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    PhysicsScene s;
+    SceneObject* a = Box("A", {0, 0, 0}, {1, 2, 3}, 4);
+    SceneObject* b = Box("B", {50, 0, 0}, {1, 2, 3}, 4);
+    auto* ra = a->GetComponent<engine::Rigidbody>();
+    auto* rbB = b->GetComponent<engine::Rigidbody>();
+    for (engine::Rigidbody* rb : {ra, rbB}) {
+      rb->useGravity = false;
+      rb->transform()->setRotation(Quaternion::Euler(10, 35, -20));
+      rb->setCenterOfMass({0.3f, -0.2f, 0.7f});
+      rb->setAngularVelocity({0.4f, 1.3f, -0.6f});
+    }
+    s.Step(3);
+    const engine::Rigidbody::Frame f = ra->frame();
+    EXPECT_TRUE(same(f.position, ra->position()));
+    EXPECT_TRUE(same(f.worldCenterOfMass, ra->worldCenterOfMass()));
+    const Quaternion q = ra->rotation();
+    EXPECT_TRUE(f.rotation.x == q.x && f.rotation.y == q.y && f.rotation.z == q.z && f.rotation.w == q.w);
+
+    const Vector3 force{3.1f, -1.7f, 0.9f}, torque{-0.8f, 2.3f, 1.1f};
+    ra->AddForceAndTorque(force, torque, mode);
+    rbB->AddForce(force, mode);
+    rbB->AddTorque(torque, mode);
+    s.Step();
+    EXPECT_TRUE(same(ra->velocity(), rbB->velocity()));
+    EXPECT_TRUE(same(ra->angularVelocity(), rbB->angularVelocity()));
+    EXPECT_FALSE(same(ra->velocity(), Vector3::zero));
+  }
+}
+
 TEST(Rigidbody, DragSlowsAsOneOverOnePlusDragTimesStep) {
   PhysicsScene s;
   SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);

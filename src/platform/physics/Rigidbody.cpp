@@ -118,6 +118,11 @@ Vector3 Rigidbody::worldCenterOfMass() const {
   return p.position + p.rotation * impl_->LocalCom();
 }
 
+Rigidbody::Frame Rigidbody::frame() const {
+  const PhysicsPose p = impl_->ObjectPose();
+  return {p.position, p.rotation, p.position + p.rotation * impl_->LocalCom()};
+}
+
 Vector3 Rigidbody::inertiaTensor() const { return impl_->unitInertia * impl_->mass; }
 
 Vector3 Rigidbody::velocity() const { return impl_->rb ? FromBt(impl_->rb->getLinearVelocity()) : impl_->velocity; }
@@ -221,6 +226,27 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
     case ForceMode::Acceleration: impl_->angularAccel += t; break;
     case ForceMode::Impulse: impl_->angularImpulse += t; break;
     case ForceMode::VelocityChange: impl_->angularDw += t; break;
+  }
+}
+
+void Rigidbody::AddForceAndTorque(const Vector3& f, const Vector3& t, ForceMode mode) {
+  switch (mode) {
+    case ForceMode::Force:
+      impl_->force += f;
+      impl_->torque += t;
+      break;
+    case ForceMode::Acceleration:
+      impl_->accel += f;
+      impl_->angularAccel += t;
+      break;
+    case ForceMode::Impulse:
+      impl_->linearImpulse += f;
+      impl_->angularImpulse += t;
+      break;
+    case ForceMode::VelocityChange:
+      impl_->linearDv += f;
+      impl_->angularDw += t;
+      break;
   }
 }
 

@@ -38,6 +38,15 @@ class Rigidbody : public Component {
   void setCenterOfMass(const Vector3& local);
   void ResetCenterOfMass();
   Vector3 worldCenterOfMass() const;
+  // Where physics holds the body now and its world centre of mass, worked out together: the same
+  // values position(), rotation() and worldCenterOfMass() return, for code that needs several of them
+  // within one physics step (nothing moves the body between its own steps).
+  struct Frame {
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 worldCenterOfMass;
+  };
+  Frame frame() const;
   Vector3 inertiaTensor() const;  // principal moments, kg*m^2
 
   // --- state -----------------------------------------------------------------------------------
@@ -61,6 +70,9 @@ class Rigidbody : public Component {
   void AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
   void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
   void AddRelativeTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
+  // A force and a torque in the same mode in one call: AddForceAtPosition once the caller knows the
+  // lever, or AddRelativeTorque once it knows the rotation.
+  void AddForceAndTorque(const Vector3& f, const Vector3& t, ForceMode mode = ForceMode::Force);
 
   // --- rendering -------------------------------------------------------------------------------
   // Pose at the last two physics steps, for interpolation between them by the backend.
