@@ -35,9 +35,10 @@ Vector3 AnyPerpendicular(const Vector3& n) {
   return c.normalized();
 }
 
-// [0, 360): the wrap can round up to exactly 360 for tiny negative angles.
+// [0, 360): the wrap can round up to exactly 360 for tiny negative angles. An angle from atan2 is
+// already within a turn, where fmod would hand it back unchanged (it is exact): skip the call then.
 float WrapDegrees(double deg) {
-  double d = std::fmod(deg, 360.0);
+  double d = std::fabs(deg) < 360.0 ? deg : std::fmod(deg, 360.0);
   if (d < 0.0) d += 360.0;
   float f = static_cast<float>(d);
   return f >= 360.0f ? 0.0f : f;
