@@ -430,11 +430,15 @@ class TractorController : public VMX_Core {
   engine::Ref<engine::Rigidbody> rigid_;
   // What the anti-roll bars measured this physics step, for the passes later in the same step
   // (nothing in between moves the body, its centre of mass or a wheel, or steps the physics): the
-  // body's world centre of mass for the downforce, and whether any of the four wheels touches ground
-  // and whether each has a ground point (a wheel off the ground reads a cleared hit, at zero), for
-  // the grounded check and the steer helper when the wheels are just those four.
+  // body's world centre of mass for the downforce and its rotation for the yaw torques, and whether
+  // any of the four wheels touches ground and whether each has a ground point (a wheel off the ground
+  // reads a cleared hit, at zero), for the grounded check and the steer helper when the wheels are
+  // just those four.
   bool stepMeasured_ = false;
   engine::Vector3 stepCom_{};
+  engine::Quaternion stepRotation_{};
+  // Rigidbody::AddRelativeTorque through the rotation measured this step when there is one.
+  void AddRelativeTorque(engine::Rigidbody* rb, const engine::Vector3& torque, engine::ForceMode mode);
   std::array<const Wheel_Colliders*, 4> stepCorners_{};
   bool stepAnyCornerGrounded_ = false;
   bool stepCornersGrounded_ = false;

@@ -30,8 +30,7 @@ bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 inline void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
   const Vector3 lever = at - com;
   if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f && Finite(lever)) return;
-  rb->AddForce(f, engine::ForceMode::Force);
-  rb->AddTorque(Vector3::Cross(lever, f), engine::ForceMode::Force);
+  rb->AddForceAndTorque(f, Vector3::Cross(lever, f), engine::ForceMode::Force);
 }
 
 }  // namespace
@@ -49,6 +48,13 @@ float TractorController::COMAssisterFactor(COMAssisterTypes type) {
     case COMAssisterTypes::Off: break;
   }
   return 0.0f;
+}
+
+void TractorController::AddRelativeTorque(engine::Rigidbody* rb, const Vector3& torque, engine::ForceMode mode) {
+  if (stepMeasured_)
+    rb->AddTorque(stepRotation_ * torque, mode);
+  else
+    rb->AddRelativeTorque(torque, mode);
 }
 
 void TractorController::COMShift() {
@@ -102,11 +108,11 @@ void TractorController::AntiRollBars() {
       c.grounded = true;
       c.point = hit.point;
       const engine::SceneObject* t = w->transform();
-      const Quaternion rotation = t->rotation();
-      c.up = rotation * Vector3::up;
+      // Turned through the pose's kept matrix: the rotation's own products, to the bit.
+      c.up = t->up();
       c.position = t->position();
       // The height of the hit in the wheel's frame: InverseTransformPoint's y, worked out alone.
-      const float y = (Quaternion::Inverse(rotation) * (hit.point - c.position)).y;
+      const float y = t->InverseTransformDirection(hit.point - c.position).y;
       const float scaleY = t->lossyScale().y;
       const float localY = scaleY != 0.0f ? y / scaleY : 0.0f;
       c.travel = c.collider->suspensionDistance != 0.0f
@@ -117,9 +123,12 @@ void TractorController::AntiRollBars() {
   };
   const Corner FL = measure(fl), FR = measure(fr), RL = measure(rl), RR = measure(rr);
 
-  // The centre of mass found once for all eight pushes, and kept for the downforce later in the step.
-  const Vector3 com = rb->worldCenterOfMass();
+  // The centre of mass found once for all eight pushes, and kept for the downforce later in the step
+  // with the rotation for the yaw torques.
+  const engine::Rigidbody::Frame body = rb->frame();
+  const Vector3 com = body.worldCenterOfMass;
   stepCom_ = com;
+  stepRotation_ = body.rotation;
   stepCorners_ = {fl, fr, rl, rr};
   stepAnyCornerGrounded_ = FL.grounded || FR.grounded || RL.grounded || RR.grounded;
   stepCornersGrounded_ = !(FL.point == Vector3::zero) && !(FR.point == Vector3::zero) && !(RL.point == Vector3::zero) &&
@@ -196,8 +205,8 @@ void TractorController::SteerHelper(float dt) {
   const Quaternion u = velocityDirection->localRotation();
   float a = Mathf::Abs(Quaternion::Dot(s, u)) > 0.999999f ? 0.0f : Quaternion::Angle(s, u);
   if (!(s.y > u.y)) a = -a;
-  rb->AddRelativeTorque(Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
-                        engine::ForceMode::VelocityChange);
+  AddRelativeTorque(rb, Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
+                    engine::ForceMode::VelocityChange);
 
   // Let the velocity follow the turn, but not across a heading wrap or a sudden spin.
   const float heading = self->rotation().yawDegrees();
@@ -253,7 +262,7 @@ void TractorController::PresetYawTorque() {
   const BehaviorType* preset = settings->selectedBehaviorType();
   if (!preset || !preset->applyRelativeTorque) return;
   const float raw = inputs ? inputs->steerInput : 0.0f;
-  rb->AddRelativeTorque(Vector3::up * (2.5f * raw * static_cast<float>(direction)), engine::ForceMode::Acceleration);
+  AddRelativeTorque(rb, Vector3::up * (2.5f * raw * static_cast<float>(direction)), engine::ForceMode::Acceleration);
 }
 
 void TractorController::DownForce() {
