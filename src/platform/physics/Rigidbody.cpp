@@ -24,7 +24,9 @@ PhysicsPose Rigidbody::Impl::ObjectPose() const {
   if (rb && world) {
     const btTransform& bodyWorld = rb->getCenterOfMassTransform();
     PoseFromBody& cache = poseFromBody;
-    if (!cache.valid || !(cache.bodyWorld == bodyWorld) || !(cache.objectFromBody == objectFromBody)) return SteppedObjectPose();
+    if (!cache.valid || !(cache.bodyWorld == bodyWorld) ||
+        (cache.revision != bodyFromObjectRevision && !(cache.objectFromBody == objectFromBody)))
+      return SteppedObjectPose();
     return cache.pose;
   }
   const SceneObject* o = sceneObject();
@@ -38,6 +40,7 @@ PhysicsPose Rigidbody::Impl::SteppedObjectPose() const {
   PoseFromBody& cache = poseFromBody;
   cache.bodyWorld = bodyWorld;
   cache.objectFromBody = objectFromBody;
+  cache.revision = bodyFromObjectRevision;
   cache.pose = PhysicsPose::From(bodyWorld * objectFromBody);
   cache.valid = true;
   return cache.pose;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -39,9 +40,11 @@ struct Rigidbody::Impl : PhysicsHandle {
   Vector3 unitInertia{1.0f / 6.0f, 1.0f / 6.0f, 1.0f / 6.0f};  // per kg
   btTransform bodyFromObject = btTransform::getIdentity();
   btTransform objectFromBody = btTransform::getIdentity();  // its inverse, kept with it
+  std::uint64_t bodyFromObjectRevision = 0;                 // counts the changes of the two
   void SetBodyFromObject(const btTransform& t) {
     bodyFromObject = t;
     objectFromBody = t.inverse();
+    ++bodyFromObjectRevision;
   }
 
   std::unique_ptr<btCompoundShape> compound;
@@ -88,9 +91,12 @@ struct Rigidbody::Impl : PhysicsHandle {
   PhysicsPose SteppedObjectPose() const;
   // The last pose ObjectPose worked out from the Bullet body, with the transforms it came from:
   // game code asks several times a step (forces at points, relative torques), the body moves once.
+  // The mass-point frame rarely moves: when its revision is the one the pose was made with, it is
+  // the very transform the pose was made from and needs no comparing.
   struct PoseFromBody {
     bool valid = false;
     btTransform bodyWorld, objectFromBody;
+    std::uint64_t revision = 0;
     PhysicsPose pose;
   };
   mutable PoseFromBody poseFromBody;
