@@ -220,6 +220,8 @@ void TractorController::FixedUpdate() {
   if (!HasRequiredParts()) return;
   const float dt = engine::Time::fixedDeltaTime;
   engine::Rigidbody* rb = Rigid();
+  stepBody_ = rb;
+  stepWheels_ = &AllWheelColliders();
 
   stepMeasured_ = false;
   COMShift();
@@ -227,7 +229,10 @@ void TractorController::FixedUpdate() {
 
   // The switch guards the whole key, not just the torque: with auto-generation off the curve is the
   // designer's own, and moving the idle speed or the red line must not overwrite it with ours.
-  if (autoGenerateEngineRPMCurve && TorqueCurveKey() != BuiltTorqueCurveKey()) ReCreateEngineTorqueCurve();
+  if (autoGenerateEngineRPMCurve &&
+      !(maxEngineTorque == oldEngineTorque && maxEngineTorqueAtRPM == oldMaxTorqueAtRPM &&
+        minEngineRPM == oldMinEngineRPM && maxEngineRPM == oldMaxEngineRPM))
+    ReCreateEngineTorqueCurve();
 
   if (gears.empty()) {
     engine::Log::Info("Gear can not be 0! Recreating gears...");
@@ -279,6 +284,8 @@ void TractorController::FixedUpdate() {
   PresetYawTorque();
   DownForce();
   stepMeasured_ = false;
+  stepBody_ = nullptr;
+  stepWheels_ = nullptr;
 }
 
 // --- operations ----------------------------------------------------------------------------------

@@ -87,6 +87,7 @@ class TractorController : public VMX_Core {
   // Every wheel below the vehicle (inactive ones too), gathered on first use; destroyed ones drop out.
   // Asked several times a step: the usual answer (every entry still alive) stays inline.
   const std::vector<Wheel_Colliders*>& AllWheelColliders() {
+    if (stepWheels_) return *stepWheels_;
     return !wheelRefs_.empty() && AllAlive(wheelRefs_) ? wheels_ : GatherWheels();
   }
   const std::vector<VMX_Light*>& AllLights() {
@@ -114,7 +115,10 @@ class TractorController : public VMX_Core {
   engine::Quaternion orgSteeringWheelRot = engine::Quaternion::identity;  ///< state: wheel model's rest rotation
 
   // --- body -----------------------------------------------------------------------------------
-  engine::Rigidbody* Rigid() { return rigid_.exists() ? rigid_.get() : FindRigid(); }  // cached
+  engine::Rigidbody* Rigid() {  // cached
+    if (stepBody_) return stepBody_;
+    return rigid_.exists() ? rigid_.get() : FindRigid();
+  }
   engine::Ref<engine::SceneObject> COM;              ///< centre-of-mass marker, a child of the vehicle
   COMAssisterTypes COMAssister = COMAssisterTypes::Off;  ///< centre-of-mass shift with yaw rate
   float antiRollFrontHorizontal = 1000.0f;           ///< front anti-roll stiffness (N per unit travel), 0..100000
@@ -428,6 +432,11 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
+  // The body and the wheel list as the physics step found them, held for the length of the step:
+  // nothing the step does destroys a component at once (destruction waits for the end of the frame),
+  // so they stay the answers of Rigid() and AllWheelColliders() until it ends.
+  engine::Rigidbody* stepBody_ = nullptr;
+  const std::vector<Wheel_Colliders*>* stepWheels_ = nullptr;
   // What the anti-roll bars measured this physics step, for the passes later in the same step
   // (nothing in between moves the body, its centre of mass or a wheel, or steps the physics): the
   // body's world centre of mass for the downforce and its rotation for the yaw torques, and whether
