@@ -188,21 +188,24 @@ void TractorController::SteerHelper(float dt) {
   const Vector3 velocity = rb->velocity();
   const Vector3 v = self->InverseTransformDirection(velocity);
   velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
-  velocityDirection->setLocalRotation(
-      Quaternion::Lerp(velocityDirection->localRotation(),
+  engine::SceneObject* velocityMarker = velocityDirection.get();
+  engine::SceneObject* steeringMarker = steeringDirection.get();
+  velocityMarker->setLocalRotation(
+      Quaternion::Lerp(velocityMarker->localRotation(),
                        Quaternion::AngleAxis(Mathf::Clamp(velocityAngle / 3.0f, -45.0f, 45.0f), Vector3::up), dt * 20.0f));
-  const float frontSteer =
-      FrontLeftWheelCollider && FrontLeftWheelCollider->WheelCollider() ? FrontLeftWheelCollider->WheelCollider()->steerAngle : 0.0f;
+  Wheel_Colliders* frontLeft = FrontLeftWheelCollider.get();
+  const engine::WheelCollider* frontLeftCollider = frontLeft ? frontLeft->WheelCollider() : nullptr;
+  const float frontSteer = frontLeftCollider ? frontLeftCollider->steerAngle : 0.0f;
   // The wheels hold their angle over long stretches: turn it into a rotation only when it moves.
   if (!steerMarkValid_ || !(frontSteer == steerMarkAngle_)) {
     steerMarkAngle_ = frontSteer;
     steerMarkRotation_ = Quaternion::AngleAxis(frontSteer, Vector3::up);
     steerMarkValid_ = true;
   }
-  steeringDirection->setLocalRotation(steerMarkRotation_);
+  steeringMarker->setLocalRotation(steerMarkRotation_);
 
-  const Quaternion s = steeringDirection->localRotation();
-  const Quaternion u = velocityDirection->localRotation();
+  const Quaternion s = steeringMarker->localRotation();
+  const Quaternion u = velocityMarker->localRotation();
   float a = Mathf::Abs(Quaternion::Dot(s, u)) > 0.999999f ? 0.0f : Quaternion::Angle(s, u);
   if (!(s.y > u.y)) a = -a;
   AddRelativeTorque(rb, Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
@@ -242,14 +245,17 @@ void TractorController::AngularDragHelper() {
 }
 
 void TractorController::ESPCheck() {
-  if (ESPBroken || !FrontLeftWheelCollider || !FrontRightWheelCollider || !RearLeftWheelCollider ||
-      !RearRightWheelCollider) {
+  const Wheel_Colliders* fl = FrontLeftWheelCollider.get();
+  const Wheel_Colliders* fr = FrontRightWheelCollider.get();
+  const Wheel_Colliders* rl = RearLeftWheelCollider.get();
+  const Wheel_Colliders* rr = RearRightWheelCollider.get();
+  if (ESPBroken || !fl || !fr || !rl || !rr) {
     ESPAct = underSteering = overSteering = false;
     frontSlip = rearSlip = 0.0f;
     return;
   }
-  frontSlip = FrontLeftWheelCollider->wheelSlipAmountSideways + FrontRightWheelCollider->wheelSlipAmountSideways;
-  rearSlip = RearLeftWheelCollider->wheelSlipAmountSideways + RearRightWheelCollider->wheelSlipAmountSideways;
+  frontSlip = fl->wheelSlipAmountSideways + fr->wheelSlipAmountSideways;
+  rearSlip = rl->wheelSlipAmountSideways + rr->wheelSlipAmountSideways;
   underSteering = Mathf::Abs(frontSlip) >= ESPThreshold;
   overSteering = Mathf::Abs(rearSlip) >= ESPThreshold;
   ESPAct = underSteering || overSteering;
