@@ -81,7 +81,7 @@ void Rigidbody::Impl::ClearInput() {
 
 // --- Rigidbody -----------------------------------------------------------------------------------
 
-Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>(this)) {}
+Rigidbody::Rigidbody() : impl_(std::make_unique<Impl>(this)), sums_(impl_.get()) {}
 
 Rigidbody::~Rigidbody() = default;
 
@@ -206,51 +206,12 @@ void Rigidbody::WakeUp() {
   if (impl_->rb && impl_->world && !impl_->kinematic) impl_->rb->activate(true);
 }
 
-void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
-  switch (mode) {
-    case ForceMode::Force: impl_->force += f; break;
-    case ForceMode::Acceleration: impl_->accel += f; break;
-    case ForceMode::Impulse: impl_->linearImpulse += f; break;
-    case ForceMode::VelocityChange: impl_->linearDv += f; break;
-  }
-}
-
 void Rigidbody::AddRelativeForce(const Vector3& f, ForceMode mode) { AddForce(impl_->ObjectPose().rotation * f, mode); }
 
 void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode) {
   AddForce(f, mode);
   // The turning part goes through the same mode, as the engine the game was made on does it.
   AddTorque(Vector3::Cross(worldPoint - worldCenterOfMass(), f), mode);
-}
-
-void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
-  switch (mode) {
-    case ForceMode::Force: impl_->torque += t; break;
-    case ForceMode::Acceleration: impl_->angularAccel += t; break;
-    case ForceMode::Impulse: impl_->angularImpulse += t; break;
-    case ForceMode::VelocityChange: impl_->angularDw += t; break;
-  }
-}
-
-void Rigidbody::AddForceAndTorque(const Vector3& f, const Vector3& t, ForceMode mode) {
-  switch (mode) {
-    case ForceMode::Force:
-      impl_->force += f;
-      impl_->torque += t;
-      break;
-    case ForceMode::Acceleration:
-      impl_->accel += f;
-      impl_->angularAccel += t;
-      break;
-    case ForceMode::Impulse:
-      impl_->linearImpulse += f;
-      impl_->angularImpulse += t;
-      break;
-    case ForceMode::VelocityChange:
-      impl_->linearDv += f;
-      impl_->angularDw += t;
-      break;
-  }
 }
 
 void Rigidbody::AddRelativeTorque(const Vector3& t, ForceMode mode) {

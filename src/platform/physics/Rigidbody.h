@@ -10,6 +10,14 @@ namespace engine {
 enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
 enum class CollisionDetectionMode { Discrete, Continuous, ContinuousDynamic, ContinuousSpeculative };
 
+// What a body's force calls add up until the next physics step, one sum per force mode.
+struct RigidbodyForceSums {
+  Vector3 force{0, 0, 0}, torque{0, 0, 0};                  // N, N*m over the step
+  Vector3 accel{0, 0, 0}, angularAccel{0, 0, 0};            // m/s^2, rad/s^2 over the step
+  Vector3 linearImpulse{0, 0, 0}, angularImpulse{0, 0, 0};  // N*s, N*m*s at once
+  Vector3 linearDv{0, 0, 0}, angularDw{0, 0, 0};            // m/s, rad/s at once
+};
+
 // A Bullet rigid body driven by the scene object's pose. The colliders on this object and on its
 // children (that have no body of their own) form its compound shape.
 class Rigidbody : public Component {
@@ -65,14 +73,32 @@ class Rigidbody : public Component {
   void WakeUp();
 
   // --- forces (accumulated and applied at the next physics step) -------------------------------
-  void AddForce(const Vector3& f, ForceMode mode = ForceMode::Force);
+  // Only sums: vehicles push many times a step, so they stay inline.
+  void AddForce(const Vector3& f, ForceMode mode = ForceMode::Force) {
+    switch (mode) {
+      case ForceMode::Force: sums_->force += f; break;
+      case ForceMode::Acceleration: sums_->accel += f; break;
+      case ForceMode::Impulse: sums_->linearImpulse += f; break;
+      case ForceMode::VelocityChange: sums_->linearDv += f; break;
+    }
+  }
   void AddRelativeForce(const Vector3& f, ForceMode mode = ForceMode::Force);
   void AddForceAtPosition(const Vector3& f, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
-  void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
+  void AddTorque(const Vector3& t, ForceMode mode = ForceMode::Force) {
+    switch (mode) {
+      case ForceMode::Force: sums_->torque += t; break;
+      case ForceMode::Acceleration: sums_->angularAccel += t; break;
+      case ForceMode::Impulse: sums_->angularImpulse += t; break;
+      case ForceMode::VelocityChange: sums_->angularDw += t; break;
+    }
+  }
   void AddRelativeTorque(const Vector3& t, ForceMode mode = ForceMode::Force);
   // A force and a torque in the same mode in one call: AddForceAtPosition once the caller knows the
   // lever, or AddRelativeTorque once it knows the rotation.
-  void AddForceAndTorque(const Vector3& f, const Vector3& t, ForceMode mode = ForceMode::Force);
+  void AddForceAndTorque(const Vector3& f, const Vector3& t, ForceMode mode = ForceMode::Force) {
+    AddForce(f, mode);
+    AddTorque(t, mode);
+  }
 
   // --- rendering -------------------------------------------------------------------------------
   // Pose at the last two physics steps, for interpolation between them by the backend.
@@ -94,6 +120,7 @@ class Rigidbody : public Component {
 
  private:
   std::unique_ptr<Impl> impl_;
+  RigidbodyForceSums* sums_;  // the impl's own sums
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ namespace engine {
 // principal axes of inertia, so the body frame is the object frame moved by bodyFromObject; the
 // object's pose is always bodyWorld * bodyFromObject^-1 and the compound children are placed
 // relative to the body frame.
-struct Rigidbody::Impl : PhysicsHandle {
+struct Rigidbody::Impl : PhysicsHandle, RigidbodyForceSums {
   explicit Impl(Rigidbody* o) : PhysicsHandle(Kind::Body), owner(o) {}
   ~Impl();
 
@@ -59,11 +59,7 @@ struct Rigidbody::Impl : PhysicsHandle {
   Vector3 angularVelocity{0, 0, 0};
   bool sleeping = false;
 
-  // Accumulated until the next physics step, one sum per force mode.
-  Vector3 force{0, 0, 0}, torque{0, 0, 0};                  // N, N*m over the step
-  Vector3 accel{0, 0, 0}, angularAccel{0, 0, 0};            // m/s^2, rad/s^2 over the step
-  Vector3 linearImpulse{0, 0, 0}, angularImpulse{0, 0, 0};  // N*s, N*m*s at once
-  Vector3 linearDv{0, 0, 0}, angularDw{0, 0, 0};            // m/s, rad/s at once
+  // The force sums (RigidbodyForceSums, kept until the next physics step).
   bool HasInput() const;
   bool InputFinite() const;
   void ClearInput();
