@@ -190,13 +190,6 @@ void VMX_Settings::SetInstance(std::shared_ptr<VMX_Settings> settings) {
   current_ = Cache().get();
 }
 
-BehaviorType* VMX_Settings::selectedBehaviorType() {
-  if (!overrideBehavior) return nullptr;
-  // The selection keeps the index in range; a stale one must still not reach past the list.
-  if (behaviorSelectedIndex < 0 || behaviorSelectedIndex >= static_cast<int>(behaviorTypes.size())) return nullptr;
-  return &behaviorTypes[static_cast<std::size_t>(behaviorSelectedIndex)];
-}
-
 engine::Prefab VMX_Settings::Resolve(const engine::Prefab& prefab) {
   if (prefab) return prefab;
   if (prefab.name.empty()) return {};

@@ -98,7 +98,13 @@ class VMX_Settings {
   static constexpr const char* kResourcePath = "VMX Assets/VMX_Settings";
 
   // The preset in force: none while overrideBehavior is false or the index lies outside the list.
-  BehaviorType* selectedBehaviorType();
+  // Asked by every wheel and the controller each step, so inline.
+  BehaviorType* selectedBehaviorType() {
+    if (!overrideBehavior) return nullptr;
+    // The selection keeps the index in range; a stale one must still not reach past the list.
+    if (behaviorSelectedIndex < 0 || behaviorSelectedIndex >= static_cast<int>(behaviorTypes.size())) return nullptr;
+    return &behaviorTypes[static_cast<std::size_t>(behaviorSelectedIndex)];
+  }
 
   // Every field is authored in the asset and only read while the game runs, except the preset
   // selection that the scene manager writes.
