@@ -181,43 +181,49 @@ void TractorController::Audio() {
   const float L = maxEngineSoundVolume * Mathf::Clamp01(lowWeight);
   const float P = engineRunning ? minEngineSoundPitch + (maxEngineSoundPitch - minEngineSoundPitch) * m : 0.0f;
 
+  // Each player looked up once: setting and starting them destroys none.
+  AudioSource* const high = engineSoundHigh.get();
+  AudioSource* const med = engineSoundMed.get();
+  AudioSource* const low = engineSoundLow.get();
+  AudioSource* const idle = engineSoundIdle.get();
+  AudioSource* const highOff = engineSoundHighOff.get();
+  AudioSource* const medOff = engineSoundMedOff.get();
+  AudioSource* const lowOff = engineSoundLowOff.get();
   switch (audioType) {
     case AudioType::OneSource:
-      SetLevel(engineSoundHigh.get(), maxEngineSoundVolume * t, P);
-      SetLevel(engineSoundHighOff.get(), maxEngineSoundVolume * (1.0f - t), P);
+      SetLevel(high, maxEngineSoundVolume * t, P);
+      SetLevel(highOff, maxEngineSoundVolume * (1.0f - t), P);
       break;
     case AudioType::TwoSource:
-      SetLevel(engineSoundHigh.get(), H * t, P);
-      SetLevel(engineSoundLow.get(), L * t, P);
-      SetLevel(engineSoundHighOff.get(), H * (1.0f - t), P);
-      SetLevel(engineSoundLowOff.get(), L * (1.0f - t), P);
-      PlayIfIdle(engineSoundLow.get());
+      SetLevel(high, H * t, P);
+      SetLevel(low, L * t, P);
+      SetLevel(highOff, H * (1.0f - t), P);
+      SetLevel(lowOff, L * (1.0f - t), P);
+      PlayIfIdle(low);
       break;
     case AudioType::ThreeSource:
-      SetLevel(engineSoundHigh.get(), H * t, P);
-      SetLevel(engineSoundMed.get(), M * t, P);
-      SetLevel(engineSoundLow.get(), L * t, P);
-      SetLevel(engineSoundHighOff.get(), H * (1.0f - t), P);
-      SetLevel(engineSoundMedOff.get(), M * (1.0f - t), P);
-      SetLevel(engineSoundLowOff.get(), L * (1.0f - t), P);
-      PlayIfIdle(engineSoundLow.get());
-      PlayIfIdle(engineSoundMed.get());
+      SetLevel(high, H * t, P);
+      SetLevel(med, M * t, P);
+      SetLevel(low, L * t, P);
+      SetLevel(highOff, H * (1.0f - t), P);
+      SetLevel(medOff, M * (1.0f - t), P);
+      SetLevel(lowOff, L * (1.0f - t), P);
+      PlayIfIdle(low);
+      PlayIfIdle(med);
       break;
     case AudioType::Off:
       break;
   }
   if (audioType != AudioType::Off) {
-    PlayIfIdle(engineSoundHigh.get());
-    PlayIfIdle(engineSoundIdle.get());
+    PlayIfIdle(high);
+    PlayIfIdle(idle);
   }
 
-  SetLevel(engineSoundIdle.get(), (engineRunning ? idleEngineSoundVolume : 0.0f) * (1.0f - m), P);
+  SetLevel(idle, (engineRunning ? idleEngineSoundVolume : 0.0f) * (1.0f - m), P);
 
   if (audioType == AudioType::Off) {
-    for (auto* s : {engineSoundHigh.get(), engineSoundMed.get(), engineSoundLow.get(), engineSoundIdle.get(),
-                    engineSoundHighOff.get(), engineSoundMedOff.get(), engineSoundLowOff.get()})
-      SetLevel(s, 0.0f, 1.0f);
-    for (auto* s : {engineSoundLow.get(), engineSoundMed.get(), engineSoundHigh.get(), engineSoundIdle.get()}) StopPlaying(s);
+    for (auto* s : {high, med, low, idle, highOff, medOff, lowOff}) SetLevel(s, 0.0f, 1.0f);
+    for (auto* s : {low, med, high, idle}) StopPlaying(s);
   }
 
   VMX_Settings* settings = VMX_Settings::Instance();
@@ -228,8 +234,10 @@ void TractorController::Audio() {
 
   if (AudioSource* hiss = brakeSound.get()) {
     float volume = 0.0f;
-    engine::WheelCollider* fl = FrontLeftWheelCollider ? FrontLeftWheelCollider->WheelCollider() : nullptr;
-    engine::WheelCollider* fr = FrontRightWheelCollider ? FrontRightWheelCollider->WheelCollider() : nullptr;
+    Wheel_Colliders* const frontLeft = FrontLeftWheelCollider.get();
+    Wheel_Colliders* const frontRight = FrontRightWheelCollider.get();
+    engine::WheelCollider* fl = frontLeft ? frontLeft->WheelCollider() : nullptr;
+    engine::WheelCollider* fr = frontRight ? frontRight->WheelCollider() : nullptr;
     if (direction == 1 && fl && fr && brakeTorque > 0.0f) {
       const float pressure = Mathf::Clamp01((fl->brakeTorque + fr->brakeTorque) / (brakeTorque * 2.0f));
       volume = (settings ? settings->maxBrakeSoundVolume : 0.0f) *
