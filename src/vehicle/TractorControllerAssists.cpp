@@ -59,11 +59,12 @@ void TractorController::AddRelativeTorque(engine::Rigidbody* rb, const Vector3& 
 
 void TractorController::COMShift() {
   engine::Rigidbody* rb = Rigid();
-  if (!rb || !COM) return;
+  const engine::SceneObject* com = COM.get();
+  if (!rb || !com) return;
   engine::SceneObject* self = sceneObject();
   const float yawRate = self->InverseTransformDirection(rb->angularVelocity()).y;
   // The marker is normally a direct child; one placed deeper is measured in the vehicle's frame.
-  Vector3 local = COM->parent() == self ? COM->localPosition() : self->InverseTransformPoint(COM->position());
+  Vector3 local = com->parent() == self ? com->localPosition() : self->InverseTransformPoint(com->position());
   local.x += yawRate * COMAssisterFactor(COMAssister);
   rb->setCenterOfMass(local);
 }
@@ -154,7 +155,9 @@ void TractorController::SteerHelper(float dt) {
   if (!isGrounded || !rb) return;
   engine::SceneObject* self = sceneObject();
 
-  if (!steeringDirection || !velocityDirection) {
+  engine::SceneObject* velocityMarker = velocityDirection.get();
+  engine::SceneObject* steeringMarker = steeringDirection.get();
+  if (!steeringMarker || !velocityMarker) {
     // The two markers only carry headings; they are made on the first grounded step.
     if (!steeringDirection) {
       auto* marker = engine::SceneObject::Create("Steering Direction", self);
@@ -188,8 +191,6 @@ void TractorController::SteerHelper(float dt) {
   const Vector3 velocity = rb->velocity();
   const Vector3 v = self->InverseTransformDirection(velocity);
   velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
-  engine::SceneObject* velocityMarker = velocityDirection.get();
-  engine::SceneObject* steeringMarker = steeringDirection.get();
   velocityMarker->setLocalRotation(
       Quaternion::Lerp(velocityMarker->localRotation(),
                        Quaternion::AngleAxis(Mathf::Clamp(velocityAngle / 3.0f, -45.0f, 45.0f), Vector3::up), dt * 20.0f));
@@ -226,7 +227,7 @@ void TractorController::TractionHelper() {
   engine::SceneObject* self = sceneObject();
   const Vector3 up = self->up();
   Vector3 u = Vector3::ProjectOnPlane(rb->velocity(), up);
-  u = u.magnitude() > 1e-5f ? u.normalized() : Vector3::zero;
+  u = u.normalized();  // zero at 1e-5 and below
   angle = -std::asin(Mathf::Clamp(Vector3::Dot(Vector3::Cross(self->forward(), u), up), -1.0f, 1.0f));
   angularVelo = rb->angularVelocity().y;
 
@@ -273,12 +274,13 @@ void TractorController::PresetYawTorque() {
 
 void TractorController::DownForce() {
   engine::Rigidbody* rb = Rigid();
-  if (!rb || !COM) return;
+  const engine::SceneObject* com = COM.get();
+  if (!rb || !com) return;
   engine::SceneObject* self = sceneObject();
   const float forward = Mathf::Clamp(self->InverseTransformDirection(rb->velocity()).z, 0.0f, 300.0f);
   // At the centre-of-mass marker (a direct child placed through the body's pose, as its own world pose
   // would be rebuilt), with the centre of mass the anti-roll bars found this step when they ran.
-  const Vector3 at = COM->parent() == self ? self->TransformPoint(COM->localPosition()) : COM->position();
+  const Vector3 at = com->parent() == self ? self->TransformPoint(com->localPosition()) : com->position();
   PushAt(rb, -self->up() * downForce * forward, at, stepMeasured_ ? stepCom_ : rb->worldCenterOfMass());
 }
 
