@@ -446,8 +446,6 @@ class TractorController : public VMX_Core {
   bool stepMeasured_ = false;
   engine::Vector3 stepCom_{};
   engine::Quaternion stepRotation_{};
-  // Rigidbody::AddRelativeTorque through the rotation measured this step when there is one.
-  void AddRelativeTorque(engine::Rigidbody* rb, const engine::Vector3& torque, engine::ForceMode mode);
   std::array<const Wheel_Colliders*, 4> stepCorners_{};
   bool stepAnyCornerGrounded_ = false;
   bool stepCornersGrounded_ = false;

@@ -33,6 +33,16 @@ inline void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, c
   rb->AddForceAndTorque(f, Vector3::Cross(lever, f), engine::ForceMode::Force);
 }
 
+// Rigidbody::AddRelativeTorque through the body's rotation when the anti-roll bars have read it this
+// step (the body has not moved since), else the body's own.
+inline void AddRelativeTorque(engine::Rigidbody* rb, bool measured, const Quaternion& rotation, const Vector3& torque,
+                              engine::ForceMode mode) {
+  if (measured)
+    rb->AddTorque(rotation * torque, mode);
+  else
+    rb->AddRelativeTorque(torque, mode);
+}
+
 }  // namespace
 
 engine::AnimationCurve TractorController::DefaultSteerAngleCurve() {
@@ -48,13 +58,6 @@ float TractorController::COMAssisterFactor(COMAssisterTypes type) {
     case COMAssisterTypes::Off: break;
   }
   return 0.0f;
-}
-
-void TractorController::AddRelativeTorque(engine::Rigidbody* rb, const Vector3& torque, engine::ForceMode mode) {
-  if (stepMeasured_)
-    rb->AddTorque(stepRotation_ * torque, mode);
-  else
-    rb->AddRelativeTorque(torque, mode);
 }
 
 void TractorController::COMShift() {
@@ -209,7 +212,8 @@ void TractorController::SteerHelper(float dt) {
   const Quaternion u = velocityMarker->localRotation();
   float a = Mathf::Abs(Quaternion::Dot(s, u)) > 0.999999f ? 0.0f : Quaternion::Angle(s, u);
   if (!(s.y > u.y)) a = -a;
-  AddRelativeTorque(rb, Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
+  AddRelativeTorque(rb, stepMeasured_, stepRotation_,
+                    Vector3::up * (steerHelperAngularVelStrength * a * Mathf::Clamp(v.z, -10.0f, 10.0f) / 1000.0f),
                     engine::ForceMode::VelocityChange);
 
   // Let the velocity follow the turn, but not across a heading wrap or a sudden spin.
@@ -269,7 +273,8 @@ void TractorController::PresetYawTorque() {
   const BehaviorType* preset = settings->selectedBehaviorType();
   if (!preset || !preset->applyRelativeTorque) return;
   const float raw = inputs ? inputs->steerInput : 0.0f;
-  AddRelativeTorque(rb, Vector3::up * (2.5f * raw * static_cast<float>(direction)), engine::ForceMode::Acceleration);
+  AddRelativeTorque(rb, stepMeasured_, stepRotation_, Vector3::up * (2.5f * raw * static_cast<float>(direction)),
+                    engine::ForceMode::Acceleration);
 }
 
 void TractorController::DownForce() {
