@@ -117,7 +117,8 @@ class TractorController : public VMX_Core {
   // --- body -----------------------------------------------------------------------------------
   engine::Rigidbody* Rigid() {  // cached
     if (stepBody_) return stepBody_;
-    return rigid_.exists() ? rigid_.get() : FindRigid();
+    if (engine::Rigidbody* rb = rigid_.get()) return rb;
+    return FindRigid();
   }
   engine::Ref<engine::SceneObject> COM;              ///< centre-of-mass marker, a child of the vehicle
   COMAssisterTypes COMAssister = COMAssisterTypes::Off;  ///< centre-of-mass shift with yaw rate
