@@ -191,9 +191,10 @@ void TractorController::SteerHelper(float dt) {
   }
 
   // The body's velocity, read once: nothing below changes it before the turn is applied.
-  const Vector3 velocity = rb->velocity();
+  const engine::Rigidbody::Motion motion = rb->motion();
+  const Vector3 velocity = motion.velocity;
   const Vector3 v = self->InverseTransformDirection(velocity);
-  velocityAngle = rb->angularVelocity().y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
+  velocityAngle = motion.angularVelocity.y * Mathf::Clamp(v.z, -1.0f, 1.0f) * 57.29578f;
   velocityMarker->setLocalRotation(
       Quaternion::Lerp(velocityMarker->localRotation(),
                        Quaternion::AngleAxis(Mathf::Clamp(velocityAngle / 3.0f, -45.0f, 45.0f), Vector3::up), dt * 20.0f));
@@ -230,10 +231,11 @@ void TractorController::TractionHelper() {
   if (!isGrounded || !rb) return;
   engine::SceneObject* self = sceneObject();
   const Vector3 up = self->up();
-  Vector3 u = Vector3::ProjectOnPlane(rb->velocity(), up);
+  const engine::Rigidbody::Motion motion = rb->motion();
+  Vector3 u = Vector3::ProjectOnPlane(motion.velocity, up);
   u = u.normalized();  // zero at 1e-5 and below
   angle = -std::asin(Mathf::Clamp(Vector3::Dot(Vector3::Cross(self->forward(), u), up), -1.0f, 1.0f));
-  angularVelo = rb->angularVelocity().y;
+  angularVelo = motion.angularVelocity.y;
 
   for (Wheel_Colliders* w : {FrontLeftWheelCollider.get(), FrontRightWheelCollider.get()}) {
     if (!w) continue;

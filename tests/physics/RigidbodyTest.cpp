@@ -85,9 +85,9 @@ TEST(Rigidbody, ForceAtPositionPushesAndTurns) {
   EXPECT_NEAR(rb->angularVelocity().y, Vector3::Cross({1, 0, 0}, {0, 0, 1}).y / 0.2f, 1e-3f);
 }
 
-// The combined read and the paired push are shortcuts for the single calls, so they must agree with
+// The combined reads and the paired push are shortcuts for the single calls, so they must agree with
 // them to the bit: a turned, spinning body with its centre of mass moved off the middle.
-TEST(Rigidbody, FrameAndPairedPushMatchTheSingleCallsExactly) {
+TEST(Rigidbody, CombinedReadsAndPairedPushMatchTheSingleCallsExactly) {
   auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
   for (ForceMode mode : {ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange}) {
     SCOPED_TRACE(static_cast<int>(mode));
@@ -108,6 +108,9 @@ TEST(Rigidbody, FrameAndPairedPushMatchTheSingleCallsExactly) {
     EXPECT_TRUE(same(f.worldCenterOfMass, ra->worldCenterOfMass()));
     const Quaternion q = ra->rotation();
     EXPECT_TRUE(f.rotation.x == q.x && f.rotation.y == q.y && f.rotation.z == q.z && f.rotation.w == q.w);
+    const engine::Rigidbody::Motion m = ra->motion();
+    EXPECT_TRUE(same(m.velocity, ra->velocity()));
+    EXPECT_TRUE(same(m.angularVelocity, ra->angularVelocity()));
 
     const Vector3 force{3.1f, -1.7f, 0.9f}, torque{-0.8f, 2.3f, 1.1f};
     ra->AddForceAndTorque(force, torque, mode);

@@ -143,6 +143,11 @@ Vector3 Rigidbody::angularVelocity() const {
   return impl_->rb ? FromBt(impl_->rb->getAngularVelocity()) : impl_->angularVelocity;
 }
 
+Rigidbody::Motion Rigidbody::motion() const {
+  if (impl_->rb) return {FromBt(impl_->rb->getLinearVelocity()), FromBt(impl_->rb->getAngularVelocity())};
+  return {impl_->velocity, impl_->angularVelocity};
+}
+
 void Rigidbody::setAngularVelocity(const Vector3& w) {
   if (!FiniteVector(w)) return;
   Vector3 c = w;

@@ -61,6 +61,11 @@ class Rigidbody : public Component {
   Vector3 velocity() const;
   void setVelocity(const Vector3& v);
   Vector3 angularVelocity() const;  // rad/s, world
+  // velocity() and angularVelocity() in one call.
+  struct Motion {
+    Vector3 velocity, angularVelocity;
+  };
+  Motion motion() const;
   void setAngularVelocity(const Vector3& w);
   Vector3 position() const;
   Quaternion rotation() const;
