@@ -419,4 +419,30 @@ TEST(SteerHelperOnTheGround, WaitsForEveryWheelToTouchDown) {
   }
 }
 
+// The controller holds its wheel list through a step and a frame, never past them: a wheel taken
+// off between steps is gone from the next one, and the helper then goes by the four that are left.
+TEST(SteerHelperOnTheGround, AWheelTakenOffDropsOutOfTheNextStep) {
+  wheel_test::Rig rig;
+  rig.Ground("Asphalt");
+  SceneObject* extra = nullptr;
+  TractorController* c = rig.Vehicle({20, 0, 20}, [&](TractorController* car) {
+    extra = SceneObject::Create("Extra", car->sceneObject()->Find("Wheel Colliders"));
+    extra->setLocalPosition({0.0f, 3.0f, 0.0f});  // in the air: the helper keeps out
+    extra->AddComponent<engine::WheelCollider>();
+    extra->AddComponent<Wheel_Colliders>();
+  });
+  rig.Step(50);
+  ASSERT_EQ(c->AllWheelColliders().size(), 5u);
+  engine::Destroy(extra);
+  rig.Step(1);
+  EXPECT_EQ(c->AllWheelColliders().size(), 4u);
+
+  engine::Rigidbody* rb = c->Rigid();
+  rb->setVelocity(c->sceneObject()->forward() * 5.0f);
+  rb->setAngularVelocity({0.0f, 0.5f, 0.0f});
+  c->velocityAngle = 0.0f;
+  rig.Step(1);
+  EXPECT_NEAR(c->velocityAngle, 0.5f * 57.29578f, 1.0f);
+}
+
 }  // namespace
