@@ -252,17 +252,14 @@ void TractorController::AngularDragHelper() {
 }
 
 void TractorController::ESPCheck() {
-  const Wheel_Colliders* fl = FrontLeftWheelCollider.get();
-  const Wheel_Colliders* fr = FrontRightWheelCollider.get();
-  const Wheel_Colliders* rl = RearLeftWheelCollider.get();
-  const Wheel_Colliders* rr = RearRightWheelCollider.get();
-  if (ESPBroken || !fl || !fr || !rl || !rr) {
+  if (ESPBroken || !FrontLeftWheelCollider || !FrontRightWheelCollider || !RearLeftWheelCollider ||
+      !RearRightWheelCollider) {
     ESPAct = underSteering = overSteering = false;
     frontSlip = rearSlip = 0.0f;
     return;
   }
-  frontSlip = fl->wheelSlipAmountSideways + fr->wheelSlipAmountSideways;
-  rearSlip = rl->wheelSlipAmountSideways + rr->wheelSlipAmountSideways;
+  frontSlip = FrontLeftWheelCollider->wheelSlipAmountSideways + FrontRightWheelCollider->wheelSlipAmountSideways;
+  rearSlip = RearLeftWheelCollider->wheelSlipAmountSideways + RearRightWheelCollider->wheelSlipAmountSideways;
   underSteering = Mathf::Abs(frontSlip) >= ESPThreshold;
   overSteering = Mathf::Abs(rearSlip) >= ESPThreshold;
   ESPAct = underSteering || overSteering;
