@@ -195,9 +195,6 @@ engine::Routine TractorController::StartEngineDelayed() {
 void TractorController::Update() {
   if (!HasRequiredParts()) return;
   const float dt = engine::Time::deltaTime;
-  // Held for the frame's stages as for the physics step's (nothing here destroys at once either).
-  stepBody_ = Rigid();
-  stepWheels_ = &AllWheelColliders();
 
   Inputs(dt);
   Audio();
@@ -217,8 +214,6 @@ void TractorController::Update() {
 
   driftAngle = (RearLeftWheelCollider->wheelSlipAmountSideways + RearRightWheelCollider->wheelSlipAmountSideways) / 2.0f;
   driftingNow = Mathf::Abs(driftAngle) > 0.25f;
-  stepBody_ = nullptr;
-  stepWheels_ = nullptr;
 }
 
 void TractorController::FixedUpdate() {

@@ -433,9 +433,9 @@ class TractorController : public VMX_Core {
   void PlayBlowOff();
 
   engine::Ref<engine::Rigidbody> rigid_;
-  // The body and the wheel list as the physics step (or the frame's stages) found them, held until it
-  // ends: nothing either does destroys a component at once (destruction waits for the end of the
-  // frame), so they stay the answers of Rigid() and AllWheelColliders() meanwhile.
+  // The body and the wheel list as the physics step found them, held for the length of the step:
+  // nothing the step does destroys a component at once (destruction waits for the end of the frame),
+  // so they stay the answers of Rigid() and AllWheelColliders() until it ends.
   engine::Rigidbody* stepBody_ = nullptr;
   const std::vector<Wheel_Colliders*>* stepWheels_ = nullptr;
   // What the anti-roll bars measured this physics step, for the passes later in the same step

@@ -419,8 +419,8 @@ TEST(SteerHelperOnTheGround, WaitsForEveryWheelToTouchDown) {
   }
 }
 
-// The controller holds its wheel list through a step and a frame, never past them: a wheel taken
-// off between steps is gone from the next one, and the helper then goes by the four that are left.
+// The controller holds its wheel list through a physics step, never past it: a wheel taken off
+// between steps is gone from the next one, and the helper then goes by the four that are left.
 TEST(SteerHelperOnTheGround, AWheelTakenOffDropsOutOfTheNextStep) {
   wheel_test::Rig rig;
   rig.Ground("Asphalt");
