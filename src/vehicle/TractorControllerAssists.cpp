@@ -137,7 +137,9 @@ void TractorController::AntiRollBars() {
   stepAnyCornerGrounded_ = FL.grounded || FR.grounded || RL.grounded || RR.grounded;
   stepCornersGrounded_ = !(FL.point == Vector3::zero) && !(FR.point == Vector3::zero) && !(RL.point == Vector3::zero) &&
                          !(RR.point == Vector3::zero);
-  stepMeasured_ = true;
+  // Kept for the later passes only within a physics step, which moves nothing in between; a pass run
+  // on its own measures afresh.
+  stepMeasured_ = stepBody_ != nullptr;
   auto push = [rb, &com](const Corner& c, float force) {
     if (c.grounded) PushAt(rb, c.up * force, c.position, com);
   };
