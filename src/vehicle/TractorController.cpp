@@ -64,11 +64,6 @@ const std::vector<Wheel_Colliders*>& TractorController::GatherWheels() { return 
 
 const std::vector<VMX_Light*>& TractorController::GatherLights() { return GatherAlive(sceneObject(), lightRefs_, lights_); }
 
-bool TractorController::HasRequiredParts() {
-  return Rigid() && COM.exists() && FrontLeftWheelCollider.exists() && FrontRightWheelCollider.exists() &&
-         RearLeftWheelCollider.exists() && RearRightWheelCollider.exists();
-}
-
 float TractorController::ForwardVelocity() {
   engine::Rigidbody* rb = Rigid();
   if (!rb || !sceneObject()) return 0.0f;

@@ -359,7 +359,10 @@ class TractorController : public VMX_Core {
   void OnCollisionExit(const engine::Collision& collision) override;
 
   // --- the stages of a frame ------------------------------------------------------------------
-  bool HasRequiredParts();          // body, COM and the four wheels are there
+  bool HasRequiredParts() {  // body, COM and the four wheels are there (asked every frame and step)
+    return Rigid() && COM.exists() && FrontLeftWheelCollider.exists() && FrontRightWheelCollider.exists() &&
+           RearLeftWheelCollider.exists() && RearRightWheelCollider.exists();
+  }
   void Inputs(float dt);            // the whole input stage, reverse logic included
   void SteeringInputFilter(float rawSteer, float dt);
   void SteeringAssistance();
