@@ -25,6 +25,10 @@ void Component::setEnabled(bool e) {
 
 bool Component::isActiveAndEnabled() const { return enabledState_; }
 
+void Component::Update() { NoteBaseHook(kUpdateHook); }
+void Component::LateUpdate() { NoteBaseHook(kLateUpdateHook); }
+void Component::FixedUpdate() { NoteBaseHook(kFixedUpdateHook); }
+
 RoutineId Component::StartCoroutine(Routine r) {
   auto* w = World::current();
   if (!w || !r.valid()) return {};

@@ -28,9 +28,11 @@ class Component : public Object {
   virtual void Start() {}      // once, before the first Update or FixedUpdate
   // The base per-frame hooks note that they ran: the World then stops calling a hook the
   // component's class does not override. An override must not call these.
-  virtual void Update() { hooksNotOverridden_ |= kUpdateHook; }
-  virtual void LateUpdate() { hooksNotOverridden_ |= kLateUpdateHook; }
-  virtual void FixedUpdate() { hooksNotOverridden_ |= kFixedUpdateHook; }
+  // Out of line, so that the frame passes make a plain virtual call rather than first testing for
+  // these (the usual component overrides them).
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}
   virtual void OnCollisionExit(const Collision&) {}
@@ -116,6 +118,14 @@ class Component : public Object {
   enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
   static constexpr int kFrameHooks = 3;
   unsigned char hooksNotOverridden_ = 0;
+  void NoteBaseHook(unsigned char bit) {
+    hooksNotOverridden_ |= bit;
+    ++hookListEpoch_;
+  }
+  // Bumped whenever a running hook pass has to look again at its list: a base hook ran (drop it),
+  // or a list moved under the pass (a component re-listed or created). The pass keeps its cursor
+  // in a register and compares this after each call, so the usual call costs one test.
+  static inline unsigned hookListEpoch_ = 0;
   // Hooks whose list this component was taken out of while switched off (the same bits): the World
   // puts it back, in creation order, when it is enabled again.
   unsigned char hooksParked_ = 0;

@@ -70,6 +70,7 @@ void World::RegisterComponent(Component* c) {
     c->hookIndex_[h] = hookLists_[h].size();
     hookLists_[h].push_back(c);
   }
+  if (pass_.hook >= 0) ++Component::hookListEpoch_;  // the running pass's list may have moved
   ++liveComponents_;
 }
 
@@ -81,7 +82,12 @@ void World::Unlist(Component* c) {
   }
   for (int h = 0; h < Component::kFrameHooks; ++h) {
     auto& list = hookLists_[h];
-    if (c->hookIndex_[h] < list.size() && list[c->hookIndex_[h]] == c) list[c->hookIndex_[h]] = nullptr;
+    const std::size_t i = c->hookIndex_[h];
+    if (i < list.size() && list[i] == c) {
+      // The one running goes during its own call: Relist still needs to know where it stood.
+      if (pass_.hook == h && i == pass_.cursor) pass_.current = c->worldIndex_;
+      list[i] = nullptr;
+    }
   }
 }
 
@@ -487,20 +493,26 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   // Components made by a hook wait for the next pass; ones enabled again by a hook run in this
   // pass when they come after the one running (Relist moves the cursor and the end).
   pass_ = {hook, 0, list.size(), 0};
-  for (; pass_.cursor < pass_.end; ++pass_.cursor) {
-    Component* c = list[pass_.cursor];
+  Component* const* slots = list.data();
+  std::size_t cursor = 0, end = pass_.end;
+  unsigned epoch = Component::hookListEpoch_;
+  for (; cursor < end; ++cursor) {
+    Component* c = slots[cursor];
     if (!c) continue;
-    if (!c->enabledState_) {
-      Park(c, hook);
+    if (!(c->enabledState_ & c->started_)) {  // one test for the usual case, both set
+      if (!c->enabledState_) Park(c, hook);
       continue;
     }
-    if (!c->started_) continue;
-    pass_.current = c->worldIndex_;
+    pass_.cursor = cursor;
     call(c);
+    if (Component::hookListEpoch_ == epoch) continue;
+    epoch = Component::hookListEpoch_;
+    slots = list.data();
+    cursor = pass_.cursor;
+    end = pass_.end;
     // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
-    const std::size_t i = pass_.cursor;
-    if (list[i] == c && (c->hooksNotOverridden_ & bit)) {
-      list[i] = nullptr;
+    if (slots[cursor] == c && (c->hooksNotOverridden_ & bit)) {
+      list[cursor] = nullptr;
       needsCompact_ = true;
     }
   }
@@ -508,7 +520,7 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
 }
 
 void World::Park(Component* c, int hook) {
-  hookLists_[hook][pass_.cursor] = nullptr;
+  hookLists_[hook][c->hookIndex_[hook]] = nullptr;
   c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
   needsCompact_ = true;
 }
@@ -523,16 +535,22 @@ void World::Relist(Component* c) {
     std::size_t p = list.size();
     while (p > 0 && !(list[p - 1] && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
     if (pass_.hook == h) {
-      const bool ahead = c->worldIndex_ > pass_.current;
+      const bool ahead = c->worldIndex_ > PassCurrent();
       // Only empty slots lie between p and the cursor when the running component has gone.
       if (ahead && p <= pass_.cursor) p = pass_.cursor + 1;
       if (p <= pass_.cursor) ++pass_.cursor;
       ++pass_.end;
+      ++Component::hookListEpoch_;
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), c);
     for (std::size_t i = p; i < list.size(); ++i)
       if (list[i]) list[i]->hookIndex_[h] = i;
   }
+}
+
+std::size_t World::PassCurrent() const {
+  const Component* running = hookLists_[pass_.hook][pass_.cursor];
+  return running ? running->worldIndex_ : pass_.current;
 }
 
 void World::RunStarts() {

@@ -155,13 +155,17 @@ class World {
   // stay off (lamps, idle effects) cost nothing frame after frame; enabled again, it goes back to
   // its place in creation order.
   std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
-  // The hook pass running now (hook -1: none): where it is and where it stops, kept up to date when
-  // a component goes back into its list mid-pass.
+  // The hook pass running now (hook -1: none): where it is and where it stops. The pass writes the
+  // cursor here before each call; Relist moves both when a component goes back into the list
+  // mid-pass, and the pass picks them up again when it sees the list epoch move.
   struct HookPass {
     int hook = -1;
     std::size_t cursor = 0, end = 0;
-    std::size_t current = 0;  // creation index (worldIndex_) of the component the cursor is on
+    // Creation index (worldIndex_) of the component under the cursor, noted only when that one
+    // leaves the list during its own call (destroyed); otherwise read from the list itself.
+    std::size_t current = 0;
   };
+  std::size_t PassCurrent() const;
   HookPass pass_;
   std::size_t liveComponents_ = 0;
   bool needsCompact_ = false;
