@@ -26,6 +26,15 @@ void Component::setEnabled(bool e) {
 bool Component::isActiveAndEnabled() const { return enabledState_; }
 
 void Component::Update() { NoteBaseHook(kUpdateHook); }
+
+void Component::SleepUpdate() {
+  if (auto* w = World::current()) w->SleepHook(this, 1);
+}
+
+void Component::WakeUpdate() {
+  if (hooksParked_ & kUpdateHook)
+    if (auto* w = World::current()) w->WakeHook(this, 1);
+}
 void Component::LateUpdate() { NoteBaseHook(kLateUpdateHook); }
 void Component::FixedUpdate() { NoteBaseHook(kFixedUpdateHook); }
 

@@ -89,6 +89,14 @@ class Component : public Object {
 
   using InvokeKey = std::array<unsigned char, 16>;
 
+ protected:
+  // For a component whose Update has nothing to do until something calls on it (a sound player
+  // that is not playing): it leaves the Update pass until WakeUpdate. Call SleepUpdate only when
+  // the skipped Updates would really change nothing; woken during the Update pass, a component
+  // after the one running still gets this frame's Update.
+  void SleepUpdate();
+  void WakeUpdate();
+
  private:
   friend class SceneObject;
   friend class World;

@@ -80,15 +80,29 @@ void World::Unlist(Component* c) {
     --liveComponents_;
     needsCompact_ = true;
   }
-  for (int h = 0; h < Component::kFrameHooks; ++h) {
-    auto& list = hookLists_[h];
-    const std::size_t i = c->hookIndex_[h];
-    if (i < list.size() && list[i] == c) {
-      // The one running goes during its own call: Relist still needs to know where it stood.
-      if (pass_.hook == h && i == pass_.cursor) pass_.current = c->worldIndex_;
-      list[i] = nullptr;
-    }
-  }
+  for (int h = 0; h < Component::kFrameHooks; ++h) TakeOut(c, h);
+}
+
+bool World::TakeOut(Component* c, int hook) {
+  auto& list = hookLists_[hook];
+  const std::size_t i = c->hookIndex_[hook];
+  if (i >= list.size() || list[i] != c) return false;
+  // The one running leaves during its own call: Relist still needs to know where it stood.
+  if (pass_.hook == hook && i == pass_.cursor) pass_.current = c->worldIndex_;
+  list[i] = nullptr;
+  return true;
+}
+
+void World::SleepHook(Component* c, int hook) {
+  if (!TakeOut(c, hook)) return;
+  c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
+  needsCompact_ = true;
+}
+
+void World::WakeHook(Component* c, int hook) {
+  const auto bit = static_cast<unsigned char>(1u << hook);
+  // A component switched off goes back into every list when it is switched on again.
+  if (c->enabledState_ && (c->hooksParked_ & bit)) Relist(c, bit);
 }
 
 void World::SyncComponent(Component* c) {
@@ -525,10 +539,10 @@ void World::Park(Component* c, int hook) {
   needsCompact_ = true;
 }
 
-void World::Relist(Component* c) {
+void World::Relist(Component* c, unsigned char hooks) {
   for (int h = 0; h < Component::kFrameHooks; ++h) {
     const auto bit = static_cast<unsigned char>(1u << h);
-    if (!(c->hooksParked_ & bit)) continue;
+    if (!(c->hooksParked_ & hooks & bit)) continue;
     c->hooksParked_ &= static_cast<unsigned char>(~bit);
     auto& list = hookLists_[h];
     // Just after the last listed component made before it (the lists keep creation order).

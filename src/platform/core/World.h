@@ -84,6 +84,10 @@ class World {
   void RegisterComponent(Component* c);
   void Sync(SceneObject* obj);  // deliver Awake/OnEnable/OnDisable as the flags now require
   void SyncComponent(Component* c);
+  // A component whose per-frame hook has nothing to do for now leaves that hook's list, and comes
+  // back to its place in creation order when woken (or switched off and on again).
+  void SleepHook(Component* c, int hook);
+  void WakeHook(Component* c, int hook);
   bool batching() const { return batchDepth_ > 0; }
   void RequestDestroy(SceneObject* obj, float delay);
   void RequestDestroy(Component* c);
@@ -128,8 +132,9 @@ class World {
   template <class F>
   void ForEachRunning(int hook, unsigned char bit, F&& call);
   void Park(Component* c, int hook);
-  void Relist(Component* c);
+  void Relist(Component* c, unsigned char hooks = 0xff);
   void Unlist(Component* c);
+  bool TakeOut(Component* c, int hook);  // out of one hook list, if there
   void TouchInBatch(SceneObject* root);  // note a root to sync when the batch ends
   void ResumeRoutines(WaitKind kind);
   void Resume(RoutineEntry& e);
