@@ -551,6 +551,7 @@ void UpdateChildTransforms(Rigidbody::Impl* b) {
 }  // namespace
 
 void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
+  inertiaFresh.clear();
   // Static colliders the game moved (a kinematic-style move of an object without a body).
   for (Collider::Impl* c : colliders) {
     if (!c->object || c->body) continue;
@@ -592,11 +593,13 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
       rb->setWorldTransform(objPose.bt() * b->bodyFromObject);
       b->written = objPose;
     } else {
+      bool placed = false;  // setCenterOfMassTransform worked out the world inertia for the new pose
       if (!objPose.SameAs(b->written)) {
         // Moved by game code: teleport, keeping the velocity.
         rb->setCenterOfMassTransform(objPose.bt() * b->bodyFromObject);
         dynamics->updateSingleAabb(rb);
         b->written = objPose;
+        placed = true;
       }
       if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         // The mass point moves, the object does not: shift the body under it and give the new
@@ -609,11 +612,13 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         rb->setCenterOfMassTransform(moved);
         rb->setLinearVelocity(v);
         rb->setAngularVelocity(w);
+        placed = true;
         UpdateChildTransforms(b);
         // The shape stays where it was in the world, only the body frame moved under it; an awake
         // body's bounds are refreshed by the Bullet step before anything collides with them.
         if (!rb->isActive()) dynamics->updateSingleAabb(rb);
       }
+      if (placed) inertiaFresh.push_back(rb);
     }
     // Colliders on child objects that the game moved relative to the body.
     bool childMoved = false;
@@ -652,7 +657,9 @@ void PhysicsWorld::Impl::ApplyForces(float dt) {
       continue;
     }
     if (input) rb->activate(true);
-    rb->updateInertiaTensor();
+    // Placed by SyncPoses this step, the body's world inertia is already that of its pose: only
+    // the wheels ran since, and they read the body without moving it or changing its mass.
+    if (std::find(inertiaFresh.begin(), inertiaFresh.end(), rb) == inertiaFresh.end()) rb->updateInertiaTensor();
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     const float invMass = 1.0f / b->mass;
     btVector3 v = rb->getLinearVelocity();

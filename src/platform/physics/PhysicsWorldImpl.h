@@ -55,6 +55,9 @@ struct PhysicsWorld::Impl {
   bool structureDirty = true;
   std::uint64_t seenHierarchy = 0;  // SceneObject::hierarchyRevision() at the last structure pass
   float lastDt = 0.02f;
+  // Bodies SyncPoses placed with setCenterOfMassTransform this step (which also works out their
+  // world inertia), so ApplyForces need not work it out again.
+  std::vector<const btRigidBody*> inertiaFresh;
 
   // --- registration (components call these from their enable/disable hooks) -------------------
   void AddCollider(Collider::Impl* c);
