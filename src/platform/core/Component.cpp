@@ -23,7 +23,7 @@ void Component::setEnabled(bool e) {
   if (auto* w = World::current(); w && object_) w->SyncComponent(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabledState_; }
+bool Component::isActiveAndEnabled() const { return enabledState(); }
 
 void Component::Update() { NoteBaseHook(kUpdateHook); }
 

@@ -51,7 +51,7 @@ class Component : public Object {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const;
   bool awoken() const { return awoken_; }
-  bool started() const { return started_; }
+  bool started() const { return runState_ & kStarted; }
   bool destroyRequested() const { return destroyRequested_; }
 
   template <class T>
@@ -115,8 +115,14 @@ class Component : public Object {
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool enabledState_ = false;  // OnEnable delivered and not yet matched by OnDisable
-  bool started_ = false;
+  // OnEnable delivered and not yet matched by OnDisable (kEnabledState), Start run (kStarted): one
+  // byte, so that the frame passes test both at once.
+  enum : unsigned char { kEnabledState = 1, kStarted = 2, kRunning = kEnabledState | kStarted };
+  unsigned char runState_ = 0;
+  bool enabledState() const { return runState_ & kEnabledState; }
+  void SetEnabledState(bool on) {
+    runState_ = static_cast<unsigned char>(on ? runState_ | kEnabledState : runState_ & ~kEnabledState);
+  }
   bool startQueued_ = false;
   bool destroyRequested_ = false;
   bool destroyed_ = false;     // OnDestroy delivered

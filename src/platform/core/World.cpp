@@ -102,7 +102,7 @@ void World::SleepHook(Component* c, int hook) {
 void World::WakeHook(Component* c, int hook) {
   const auto bit = static_cast<unsigned char>(1u << hook);
   // A component switched off goes back into every list when it is switched on again.
-  if (c->enabledState_ && (c->hooksParked_ & bit)) Relist(c, bit);
+  if (c->enabledState() && (c->hooksParked_ & bit)) Relist(c, bit);
 }
 
 void World::SyncComponent(Component* c) {
@@ -113,8 +113,8 @@ void World::SyncComponent(Component* c) {
     return;
   }
   if (!o->activeInHierarchy()) {
-    if (c->enabledState_) {
-      c->enabledState_ = false;
+    if (c->enabledState()) {
+      c->SetEnabledState(false);
       c->OnDisable();
     }
     return;
@@ -128,16 +128,16 @@ void World::SyncComponent(Component* c) {
     if (!self.exists() || !holder.exists() || c->destroyed_ || !o->activeInHierarchy()) return;
   }
   bool want = c->enabled_ && o->activeInHierarchy() && !c->destroyed_;
-  if (want && !c->enabledState_) {
-    c->enabledState_ = true;
+  if (want && !c->enabledState()) {
+    c->SetEnabledState(true);
     if (c->hooksParked_) Relist(c);
-    if (!c->started_ && !c->startQueued_) {
+    if (!c->started() && !c->startQueued_) {
       c->startQueued_ = true;
       startQueue_.push_back(c);
     }
     c->OnEnable();
-  } else if (!want && c->enabledState_) {
-    c->enabledState_ = false;
+  } else if (!want && c->enabledState()) {
+    c->SetEnabledState(false);
     c->OnDisable();
   }
 }
@@ -224,8 +224,8 @@ void World::DisableTree(SceneObject* obj) {
     if (!c || c->sceneObject() != obj) continue;
     StopRoutinesOf(c);
     CancelInvokes(c, nullptr);
-    if (c->enabledState_) {
-      c->enabledState_ = false;
+    if (c->enabledState()) {
+      c->SetEnabledState(false);
       c->OnDisable();
     }
   }
@@ -307,8 +307,8 @@ void World::DestroyNow(Component* c) {
   const Ref<Component> self(c);  // a hook may destroy the whole object, this component with it
   StopRoutinesOf(c);
   CancelInvokes(c, nullptr);
-  if (c->enabledState_) {
-    c->enabledState_ = false;
+  if (c->enabledState()) {
+    c->SetEnabledState(false);
     c->OnDisable();
     if (!self.exists() || c->destroyed_) return;
   }
@@ -513,8 +513,8 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   for (; cursor < end; ++cursor) {
     Component* c = slots[cursor];
     if (!c) continue;
-    if (!(c->enabledState_ & c->started_)) {  // one test for the usual case, both set
-      if (!c->enabledState_) Park(c, hook);
+    if (c->runState_ != Component::kRunning) {
+      if (!c->enabledState()) Park(c, hook);
       continue;
     }
     pass_.cursor = cursor;
@@ -573,8 +573,8 @@ void World::RunStarts() {
     Component* c = r.get();
     if (!c) continue;
     c->startQueued_ = false;
-    if (c->started_ || !c->enabledState_) continue;
-    c->started_ = true;
+    if (c->started() || !c->enabledState()) continue;
+    c->runState_ |= Component::kStarted;
     c->Start();
   }
   startQueue_.clear();
