@@ -785,13 +785,19 @@ PhysicsWorld::Impl::Event PhysicsWorld::Impl::ExitOf(const Touch& t) {
 }
 
 void PhysicsWorld::Impl::CollectContacts() {
+  const int manifolds = dispatcher->getNumManifolds();
+  if (touching.empty()) {
+    // Most steps nothing touches and nothing did: no points, so no touches, events or exits.
+    int i = 0;
+    while (i < manifolds && dispatcher->getManifoldByIndexInternal(i)->getNumContacts() == 0) ++i;
+    if (i == manifolds) return;
+  }
   struct Accum {
     Touch touch;
     btVector3 relSum{0, 0, 0};  // velocity of b relative to a
     int n = 0;
   };
   std::unordered_map<PairKey, Accum, PairHash> now;
-  const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
@@ -904,6 +910,7 @@ void Refresh(Collision& c, Collider* other) {
 }  // namespace
 
 void PhysicsWorld::Impl::DeliverEvents() {
+  if (events.empty()) return;
   std::vector<Event> batch = std::move(events);
   events.clear();
   // A collider that left the world (disabled by an earlier hook of this batch) gets nothing more.
