@@ -325,8 +325,7 @@ void World::DestroyNow(Component* c) {
   }
 }
 
-void World::RunDeferredDestruction() {
-  if (delayedDestroys_.empty() && destroyComponents_.empty() && destroyObjects_.empty()) return;
+void World::DestroyDue() {
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (!it->obj.exists()) {
       it = delayedDestroys_.erase(it);
@@ -350,8 +349,7 @@ void World::RunDeferredDestruction() {
   }
 }
 
-void World::Compact() {
-  if (!needsCompact_) return;
+void World::CompactLists() {
   std::size_t j = 0;
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
@@ -420,8 +418,7 @@ void World::CompactRoutines() {
                   routines_.end());
 }
 
-void World::ResumeRoutines(WaitKind kind) {
-  if (routines_.empty()) return;  // three times a frame, and most frames run none
+void World::ResumeWaiting(WaitKind kind) {
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *routines_[i];
@@ -478,8 +475,7 @@ bool World::IsInvoking(const Component* owner, const Component::InvokeKey* key) 
   return false;
 }
 
-void World::RunInvokes() {
-  if (invokes_.empty()) return;
+void World::RunDueInvokes() {
   const std::size_t n = invokes_.size();
   for (std::size_t i = 0; i < n; ++i) {
     InvokeEntry& e = *invokes_[i];
@@ -567,7 +563,7 @@ std::size_t World::PassCurrent() const {
   return running ? running->worldIndex_ : pass_.current;
 }
 
-void World::RunStarts() {
+void World::RunQueuedStarts() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Ref<Component> r = startQueue_[i];
     Component* c = r.get();

@@ -127,7 +127,11 @@ class World {
     double due;
   };
 
-  void RunStarts();
+  // The passes most frames find empty test that inline and call out only when there is work.
+  void RunStarts() {
+    if (!startQueue_.empty()) RunQueuedStarts();
+  }
+  void RunQueuedStarts();
   void RunFixedSteps();
   template <class F>
   void ForEachRunning(int hook, unsigned char bit, F&& call);
@@ -136,13 +140,25 @@ class World {
   void Unlist(Component* c);
   bool TakeOut(Component* c, int hook);  // out of one hook list, if there
   void TouchInBatch(SceneObject* root);  // note a root to sync when the batch ends
-  void ResumeRoutines(WaitKind kind);
+  void ResumeRoutines(WaitKind kind) {
+    if (!routines_.empty()) ResumeWaiting(kind);
+  }
+  void ResumeWaiting(WaitKind kind);
   void Resume(RoutineEntry& e);
   void Finish(RoutineEntry& e);
   void CompactRoutines();
-  void RunInvokes();
-  void RunDeferredDestruction();
-  void Compact();
+  void RunInvokes() {
+    if (!invokes_.empty()) RunDueInvokes();
+  }
+  void RunDueInvokes();
+  void RunDeferredDestruction() {
+    if (!delayedDestroys_.empty() || !destroyComponents_.empty() || !destroyObjects_.empty()) DestroyDue();
+  }
+  void DestroyDue();
+  void Compact() {
+    if (needsCompact_) CompactLists();
+  }
+  void CompactLists();
   void DisableTree(SceneObject* obj);
   void DestroyHooksTree(SceneObject* obj);
   static std::vector<Ref<Component>> ComponentsOf(const SceneObject* obj);
