@@ -494,13 +494,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl* b) {
   b->structureDirty = false;
 }
 
-void PhysicsWorld::Impl::SyncStructure() {
-  // An object moved to another parent may have brought colliders to a body or taken them away.
-  if (seenHierarchy != SceneObject::hierarchyRevision()) {
-    seenHierarchy = SceneObject::hierarchyRevision();
-    structureDirty = true;
-  }
-  if (!structureDirty) return;
+void PhysicsWorld::Impl::RebuildStructure() {
   structureDirty = false;
   std::vector<std::pair<Collider::Impl*, Rigidbody::Impl*>> toPlace;
   for (Collider::Impl* c : colliders) {
@@ -909,8 +903,7 @@ void Refresh(Collision& c, Collider* other) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::DeliverEvents() {
-  if (events.empty()) return;
+void PhysicsWorld::Impl::DeliverQueued() {
   std::vector<Event> batch = std::move(events);
   events.clear();
   // A collider that left the world (disabled by an earlier hook of this batch) gets nothing more.

@@ -69,7 +69,15 @@ struct PhysicsWorld::Impl {
   void DetachAll();
 
   // --- the step ---------------------------------------------------------------------------------
-  void SyncStructure();
+  void SyncStructure() {
+    // An object moved to another parent may have brought colliders to a body or taken them away.
+    if (seenHierarchy != SceneObject::hierarchyRevision()) {
+      seenHierarchy = SceneObject::hierarchyRevision();
+      structureDirty = true;
+    }
+    if (structureDirty) RebuildStructure();
+  }
+  void RebuildStructure();
   void SyncPoses(float dt);
   void StepWheels(float dt);
   void ApplyForces(float dt);
@@ -77,7 +85,10 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ClampFastMotion(Rigidbody::Impl* b);
   void CollectContacts();
-  void DeliverEvents();
+  void DeliverEvents() {
+    if (!events.empty()) DeliverQueued();
+  }
+  void DeliverQueued();
 
   // --- helpers ----------------------------------------------------------------------------------
   Rigidbody::Impl* FindBodyFor(SceneObject* obj) const;
