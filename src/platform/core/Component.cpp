@@ -25,6 +25,11 @@ void Component::setEnabled(bool e) {
 
 bool Component::isActiveAndEnabled() const { return enabledState(); }
 
+void Component::NoteBaseHook(unsigned char bit) {
+  hooksNotOverridden_ |= bit;
+  if (auto* w = World::current()) w->InterruptPass();
+}
+
 void Component::Update() { NoteBaseHook(kUpdateHook); }
 
 void Component::SleepUpdate() {

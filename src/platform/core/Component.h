@@ -132,14 +132,7 @@ class Component : public Object {
   enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
   static constexpr int kFrameHooks = 3;
   unsigned char hooksNotOverridden_ = 0;
-  void NoteBaseHook(unsigned char bit) {
-    hooksNotOverridden_ |= bit;
-    ++hookListEpoch_;
-  }
-  // Bumped whenever a running hook pass has to look again at its list: a base hook ran (drop it),
-  // or a list moved under the pass (a component re-listed or created). The pass keeps its cursor
-  // in a register and compares this after each call, so the usual call costs one test.
-  static inline unsigned hookListEpoch_ = 0;
+  void NoteBaseHook(unsigned char bit);  // and has the running pass look at it after the call
   // Hooks whose list this component was taken out of while switched off (the same bits): the World
   // puts it back, in creation order, when it is enabled again.
   unsigned char hooksParked_ = 0;

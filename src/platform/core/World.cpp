@@ -70,7 +70,7 @@ void World::RegisterComponent(Component* c) {
     c->hookIndex_[h] = hookLists_[h].size();
     hookLists_[h].push_back(c);
   }
-  if (pass_.hook >= 0) ++Component::hookListEpoch_;  // the running pass's list may have moved
+  if (pass_.hook >= 0) InterruptPass();  // the running pass's list may have moved
   ++liveComponents_;
 }
 
@@ -502,29 +502,32 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   auto& list = hookLists_[hook];
   // Components made by a hook wait for the next pass; ones enabled again by a hook run in this
   // pass when they come after the one running (Relist moves the cursor and the end).
-  pass_ = {hook, 0, list.size(), 0};
+  pass_ = {hook, 0, list.size(), list.size(), 0};
   Component* const* slots = list.data();
-  std::size_t cursor = 0, end = pass_.end;
-  unsigned epoch = Component::hookListEpoch_;
-  for (; cursor < end; ++cursor) {
-    Component* c = slots[cursor];
-    if (!c) continue;
-    if (c->runState_ != Component::kRunning) {
-      if (!c->enabledState()) Park(c, hook);
-      continue;
+  std::size_t cursor = 0;
+  for (;;) {
+    Component* c = nullptr;
+    for (; cursor < pass_.limit; ++cursor) {
+      c = slots[cursor];
+      if (!c) continue;
+      if (c->runState_ != Component::kRunning) {
+        if (!c->enabledState()) Park(c, hook);
+        continue;
+      }
+      pass_.cursor = cursor;
+      call(c);
     }
-    pass_.cursor = cursor;
-    call(c);
-    if (Component::hookListEpoch_ == epoch) continue;
-    epoch = Component::hookListEpoch_;
+    if (pass_.limit == pass_.end) break;
+    // Interrupted during the call at pass_.cursor (c): pick up the list, the cursor and the end.
     slots = list.data();
     cursor = pass_.cursor;
-    end = pass_.end;
+    pass_.limit = pass_.end;
     // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
     if (slots[cursor] == c && (c->hooksNotOverridden_ & bit)) {
       list[cursor] = nullptr;
       needsCompact_ = true;
     }
+    ++cursor;
   }
   pass_.hook = -1;
 }
@@ -550,7 +553,7 @@ void World::Relist(Component* c, unsigned char hooks) {
       if (ahead && p <= pass_.cursor) p = pass_.cursor + 1;
       if (p <= pass_.cursor) ++pass_.cursor;
       ++pass_.end;
-      ++Component::hookListEpoch_;
+      InterruptPass();
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), c);
     for (std::size_t i = p; i < list.size(); ++i)

@@ -84,6 +84,8 @@ class World {
   void RegisterComponent(Component* c);
   void Sync(SceneObject* obj);  // deliver Awake/OnEnable/OnDisable as the flags now require
   void SyncComponent(Component* c);
+  // The running hook pass stops after the call in progress, looks again at where it is and goes on.
+  void InterruptPass() { pass_.limit = 0; }
   // A component whose per-frame hook has nothing to do for now leaves that hook's list, and comes
   // back to its place in creation order when woken (or switched off and on again).
   void SleepHook(Component* c, int hook);
@@ -178,10 +180,12 @@ class World {
   std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
   // The hook pass running now (hook -1: none): where it is and where it stops. The pass writes the
   // cursor here before each call; Relist moves both when a component goes back into the list
-  // mid-pass, and the pass picks them up again when it sees the list epoch move.
+  // mid-pass. The pass runs up to `limit`, which is `end` until something during a call needs the
+  // pass to look again (a base hook ran, a list moved): it is zeroed then, so the usual call costs
+  // no test of its own.
   struct HookPass {
     int hook = -1;
-    std::size_t cursor = 0, end = 0;
+    std::size_t cursor = 0, end = 0, limit = 0;
     // Creation index (worldIndex_) of the component under the cursor, noted only when that one
     // leaves the list during its own call (destroyed); otherwise read from the list itself.
     std::size_t current = 0;
