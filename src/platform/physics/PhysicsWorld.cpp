@@ -635,6 +635,7 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
 
 void PhysicsWorld::Impl::ApplyForces(float dt) {
   const btVector3 g = ToBt(Physics::gravity());
+  std::size_t fresh = 0;  // SyncPoses noted them in this same order
   for (Rigidbody::Impl* b : bodies) {
     if (!b->InWorld()) continue;
     btRigidBody* rb = b->rb.get();
@@ -653,7 +654,10 @@ void PhysicsWorld::Impl::ApplyForces(float dt) {
     if (input) rb->activate(true);
     // Placed by SyncPoses this step, the body's world inertia is already that of its pose: only
     // the wheels ran since, and they read the body without moving it or changing its mass.
-    if (std::find(inertiaFresh.begin(), inertiaFresh.end(), rb) == inertiaFresh.end()) rb->updateInertiaTensor();
+    if (fresh < inertiaFresh.size() && inertiaFresh[fresh] == rb)
+      ++fresh;
+    else
+      rb->updateInertiaTensor();
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     const float invMass = 1.0f / b->mass;
     btVector3 v = rb->getLinearVelocity();
