@@ -8,6 +8,7 @@
 namespace engine {
 
 World* World::current_ = nullptr;
+Component World::emptySlot_;  // never registered, so never enabled or started
 
 namespace detail {
 double ScaledClock() { return Time::time; }
@@ -89,7 +90,7 @@ bool World::TakeOut(Component* c, int hook) {
   if (i >= list.size() || list[i] != c) return false;
   // The one running leaves during its own call: Relist still needs to know where it stood.
   if (pass_.hook == hook && i == pass_.cursor) pass_.current = c->worldIndex_;
-  list[i] = nullptr;
+  list[i] = EmptySlot();
   return true;
 }
 
@@ -358,12 +359,13 @@ void World::CompactLists() {
     components_[j++] = c;
   }
   components_.resize(j);
+  Component* const empty = EmptySlot();
   for (int h = 0; h < Component::kFrameHooks; ++h) {
     auto& list = hookLists_[h];
     std::size_t k = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
-      if (!c) continue;
+      if (c == empty) continue;
       c->hookIndex_[h] = k;
       list[k++] = c;
     }
@@ -504,14 +506,15 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   // pass when they come after the one running (Relist moves the cursor and the end).
   pass_ = {hook, 0, list.size(), list.size(), 0};
   Component* const* slots = list.data();
+  Component* const empty = EmptySlot();
   std::size_t cursor = 0;
   for (;;) {
-    Component* c = nullptr;
+    Component* c = empty;
     for (; cursor < pass_.limit; ++cursor) {
       c = slots[cursor];
-      if (!c) continue;
+      // An empty slot is not running either: one test covers both.
       if (c->runState_ != Component::kRunning) {
-        if (!c->enabledState()) Park(c, hook);
+        if (!c->enabledState() && c != empty) Park(c, hook);
         continue;
       }
       pass_.cursor = cursor;
@@ -524,7 +527,7 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
     pass_.limit = pass_.end;
     // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
     if (slots[cursor] == c && (c->hooksNotOverridden_ & bit)) {
-      list[cursor] = nullptr;
+      list[cursor] = empty;
       needsCompact_ = true;
     }
     ++cursor;
@@ -533,7 +536,7 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
 }
 
 void World::Park(Component* c, int hook) {
-  hookLists_[hook][c->hookIndex_[hook]] = nullptr;
+  hookLists_[hook][c->hookIndex_[hook]] = EmptySlot();
   c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
   needsCompact_ = true;
 }
@@ -544,9 +547,10 @@ void World::Relist(Component* c, unsigned char hooks) {
     if (!(c->hooksParked_ & hooks & bit)) continue;
     c->hooksParked_ &= static_cast<unsigned char>(~bit);
     auto& list = hookLists_[h];
+    Component* const empty = EmptySlot();
     // Just after the last listed component made before it (the lists keep creation order).
     std::size_t p = list.size();
-    while (p > 0 && !(list[p - 1] && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
+    while (p > 0 && !(list[p - 1] != empty && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
     if (pass_.hook == h) {
       const bool ahead = c->worldIndex_ > PassCurrent();
       // Only empty slots lie between p and the cursor when the running component has gone.
@@ -557,14 +561,15 @@ void World::Relist(Component* c, unsigned char hooks) {
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), c);
     for (std::size_t i = p; i < list.size(); ++i)
-      if (list[i]) list[i]->hookIndex_[h] = i;
+      if (list[i] != empty) list[i]->hookIndex_[h] = i;
   }
 }
 
 std::size_t World::PassCurrent() const {
   const Component* running = hookLists_[pass_.hook][pass_.cursor];
-  return running ? running->worldIndex_ : pass_.current;
+  return running != EmptySlot() ? running->worldIndex_ : pass_.current;
 }
+
 
 void World::RunQueuedStarts() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {

@@ -177,7 +177,11 @@ class World {
   // A component switched off is taken out of these lists when a pass meets it, so the many that
   // stay off (lamps, idle effects) cost nothing frame after frame; enabled again, it goes back to
   // its place in creation order.
+  // An empty slot holds EmptySlot() rather than null, so a pass tests one byte for both an empty
+  // slot and a component that is not running.
   std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
+  static Component emptySlot_;
+  static Component* EmptySlot() { return &emptySlot_; }
   // The hook pass running now (hook -1: none): where it is and where it stops. The pass writes the
   // cursor here before each call; Relist moves both when a component goes back into the list
   // mid-pass. The pass runs up to `limit`, which is `end` until something during a call needs the
