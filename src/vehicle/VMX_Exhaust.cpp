@@ -29,8 +29,8 @@ float VMX_Exhaust::Load(bool engineRunning, float throttle, bool permanentGas) {
   return permanentGas ? 1.0f : Mathf::Clamp01(throttle);
 }
 
-TractorController* VMX_Exhaust::CarController() {
-  if (!carController_.exists()) carController_ = GetComponentInParent<TractorController>();
+TractorController* VMX_Exhaust::FindCarController() {
+  carController_ = GetComponentInParent<TractorController>();
   return carController_.get();
 }
 

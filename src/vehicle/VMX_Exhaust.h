@@ -39,11 +39,13 @@ class VMX_Exhaust : public engine::Component {
   float load() const { return load_; }
   bool flaming() const { return flaming_; }
 
-  TractorController* CarController();
+  // Cached; the cached case stays inline (asked every frame).
+  TractorController* CarController() { return carController_.exists() ? carController_.get() : FindCarController(); }
   void Start() override;
   void Update() override;
 
  private:
+  TractorController* FindCarController();
   engine::Ref<TractorController> carController_;
   float load_ = 0.0f;
   bool flaming_ = false;

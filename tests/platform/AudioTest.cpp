@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -168,3 +169,46 @@ TEST(AudioSettingsValues, AreClampedAndBadNumbersAreHarmless) {
 }
 
 }  // namespace
+
+// A stopped player drops out of the frame's Update pass until it plays again. Started from another
+// component's Update, it keeps its place: one made after that component advances in the same frame,
+// one made before it from the next frame on, just as when it never left.
+TEST(AudioIdlePlayer, StartedAgainByAHookAdvancesInItsTurn) {
+  struct Starter : Component {
+    std::vector<AudioSource*> targets;
+    std::shared_ptr<AudioClip> shot;
+    bool armed = false;
+    void Update() override {
+      if (!std::exchange(armed, false)) return;
+      for (AudioSource* s : targets) s->Play();
+      targets.front()->PlayOneShot(shot);
+    }
+  };
+  test::HeadlessWorld w(0.125f);
+  AudioSource* behind = Source(w, Clip(2.0f), false);
+  auto* starter = w.Build("starter", [](SceneObject* o) { o->AddComponent<Starter>(); })->GetComponent<Starter>();
+  AudioSource* ahead = Source(w, Clip(2.0f), false);
+  starter->targets = {behind, ahead};
+  starter->shot = Clip(0.25f, "click");
+  for (AudioSource* s : {behind, ahead}) {  // played to its end, then idle for a while
+    s->Play();
+    w.Step(20);
+    ASSERT_FALSE(s->isPlaying());
+  }
+  starter->armed = true;
+  w.Step(1);
+  EXPECT_EQ(behind->time(), 0.0f);
+  EXPECT_EQ(ahead->time(), 0.125f);
+  ASSERT_EQ(behind->oneShots().size(), 1u);
+  EXPECT_EQ(behind->oneShots()[0].time, 0.0f);
+  w.Step(2);
+  EXPECT_EQ(behind->time(), 0.25f);
+  EXPECT_EQ(ahead->time(), 0.375f);
+  EXPECT_TRUE(behind->oneShots().empty()) << "the one-shot ran out in the player's own turns";
+  behind->Stop();
+  w.Step(1);
+  behind->PlayOneShot(Clip(1.0f));  // from outside the frame: a one-shot alone wakes the player
+  w.Step(2);
+  ASSERT_EQ(behind->oneShots().size(), 1u);
+  EXPECT_EQ(behind->oneShots()[0].time, 0.25f);
+}

@@ -42,6 +42,7 @@ void AudioSource::Play() {
   paused_ = false;
   time_ = 0.0f;
   ++playCount_;
+  WakeUpdate();
 }
 
 void AudioSource::Stop() {
@@ -62,6 +63,7 @@ void AudioSource::setTime(float t) { time_ = clip_ ? Bound(t, 0.0f, clip_->lengt
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> c, float volumeScale) {
   if (!c || !isActiveAndEnabled()) return;
   oneShots_.push_back({std::move(c), Bound(volumeScale, 0.0f, Mathf::Infinity), 0.0f, ++lastOneShotId_});
+  WakeUpdate();
 }
 
 void AudioSource::OnEnable() {
@@ -85,6 +87,9 @@ void AudioSource::Update() {
     if (time_ >= len || time_ < 0.0f) WrapOrEnd(len);
   }
   if (!oneShots_.empty()) AdvanceOneShots(step);
+  // Stopped with nothing left to ring out: nothing to advance until Play or PlayOneShot, which
+  // are the only ways out of this state.
+  if (!playing_ && oneShots_.empty()) SleepUpdate();
 }
 
 // Kept out of Update, which every player runs every frame: most frames neither happens.

@@ -23,7 +23,25 @@ void Component::setEnabled(bool e) {
   if (auto* w = World::current(); w && object_) w->SyncComponent(this);
 }
 
-bool Component::isActiveAndEnabled() const { return enabledState_; }
+bool Component::isActiveAndEnabled() const { return enabledState(); }
+
+void Component::NoteBaseHook(unsigned char bit) {
+  hooksNotOverridden_ |= bit;
+  if (auto* w = World::current()) w->InterruptPass();
+}
+
+void Component::Update() { NoteBaseHook(kUpdateHook); }
+
+void Component::SleepUpdate() {
+  if (auto* w = World::current()) w->SleepHook(this, 1);
+}
+
+void Component::WakeUpdate() {
+  if (hooksParked_ & kUpdateHook)
+    if (auto* w = World::current()) w->WakeHook(this, 1);
+}
+void Component::LateUpdate() { NoteBaseHook(kLateUpdateHook); }
+void Component::FixedUpdate() { NoteBaseHook(kFixedUpdateHook); }
 
 RoutineId Component::StartCoroutine(Routine r) {
   auto* w = World::current();

@@ -28,9 +28,11 @@ class Component : public Object {
   virtual void Start() {}      // once, before the first Update or FixedUpdate
   // The base per-frame hooks note that they ran: the World then stops calling a hook the
   // component's class does not override. An override must not call these.
-  virtual void Update() { hooksNotOverridden_ |= kUpdateHook; }
-  virtual void LateUpdate() { hooksNotOverridden_ |= kLateUpdateHook; }
-  virtual void FixedUpdate() { hooksNotOverridden_ |= kFixedUpdateHook; }
+  // Out of line, so that the frame passes make a plain virtual call rather than first testing for
+  // these (the usual component overrides them).
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnCollisionEnter(const Collision&) {}
   virtual void OnCollisionStay(const Collision&) {}
   virtual void OnCollisionExit(const Collision&) {}
@@ -49,7 +51,7 @@ class Component : public Object {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const;
   bool awoken() const { return awoken_; }
-  bool started() const { return started_; }
+  bool started() const { return runState_ & kStarted; }
   bool destroyRequested() const { return destroyRequested_; }
 
   template <class T>
@@ -87,6 +89,14 @@ class Component : public Object {
 
   using InvokeKey = std::array<unsigned char, 16>;
 
+ protected:
+  // For a component whose Update has nothing to do until something calls on it (a sound player
+  // that is not playing): it leaves the Update pass until WakeUpdate. Call SleepUpdate only when
+  // the skipped Updates would really change nothing; woken during the Update pass, a component
+  // after the one running still gets this frame's Update.
+  void SleepUpdate();
+  void WakeUpdate();
+
  private:
   friend class SceneObject;
   friend class World;
@@ -105,8 +115,14 @@ class Component : public Object {
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
-  bool enabledState_ = false;  // OnEnable delivered and not yet matched by OnDisable
-  bool started_ = false;
+  // OnEnable delivered and not yet matched by OnDisable (kEnabledState), Start run (kStarted): one
+  // byte, so that the frame passes test both at once.
+  enum : unsigned char { kEnabledState = 1, kStarted = 2, kRunning = kEnabledState | kStarted };
+  unsigned char runState_ = 0;
+  bool enabledState() const { return runState_ & kEnabledState; }
+  void SetEnabledState(bool on) {
+    runState_ = static_cast<unsigned char>(on ? runState_ | kEnabledState : runState_ & ~kEnabledState);
+  }
   bool startQueued_ = false;
   bool destroyRequested_ = false;
   bool destroyed_ = false;     // OnDestroy delivered
@@ -116,6 +132,7 @@ class Component : public Object {
   enum : unsigned char { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4 };
   static constexpr int kFrameHooks = 3;
   unsigned char hooksNotOverridden_ = 0;
+  void NoteBaseHook(unsigned char bit);  // and has the running pass look at it after the call
   // Hooks whose list this component was taken out of while switched off (the same bits): the World
   // puts it back, in creation order, when it is enabled again.
   unsigned char hooksParked_ = 0;

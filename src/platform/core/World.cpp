@@ -8,6 +8,7 @@
 namespace engine {
 
 World* World::current_ = nullptr;
+Component World::emptySlot_;  // never registered, so never enabled or started
 
 namespace detail {
 double ScaledClock() { return Time::time; }
@@ -70,6 +71,7 @@ void World::RegisterComponent(Component* c) {
     c->hookIndex_[h] = hookLists_[h].size();
     hookLists_[h].push_back(c);
   }
+  if (pass_.hook >= 0) InterruptPass();  // the running pass's list may have moved
   ++liveComponents_;
 }
 
@@ -79,10 +81,29 @@ void World::Unlist(Component* c) {
     --liveComponents_;
     needsCompact_ = true;
   }
-  for (int h = 0; h < Component::kFrameHooks; ++h) {
-    auto& list = hookLists_[h];
-    if (c->hookIndex_[h] < list.size() && list[c->hookIndex_[h]] == c) list[c->hookIndex_[h]] = nullptr;
-  }
+  for (int h = 0; h < Component::kFrameHooks; ++h) TakeOut(c, h);
+}
+
+bool World::TakeOut(Component* c, int hook) {
+  auto& list = hookLists_[hook];
+  const std::size_t i = c->hookIndex_[hook];
+  if (i >= list.size() || list[i] != c) return false;
+  // The one running leaves during its own call: Relist still needs to know where it stood.
+  if (pass_.hook == hook && i == pass_.cursor) pass_.current = c->worldIndex_;
+  list[i] = EmptySlot();
+  return true;
+}
+
+void World::SleepHook(Component* c, int hook) {
+  if (!TakeOut(c, hook)) return;
+  c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
+  needsCompact_ = true;
+}
+
+void World::WakeHook(Component* c, int hook) {
+  const auto bit = static_cast<unsigned char>(1u << hook);
+  // A component switched off goes back into every list when it is switched on again.
+  if (c->enabledState() && (c->hooksParked_ & bit)) Relist(c, bit);
 }
 
 void World::SyncComponent(Component* c) {
@@ -93,8 +114,8 @@ void World::SyncComponent(Component* c) {
     return;
   }
   if (!o->activeInHierarchy()) {
-    if (c->enabledState_) {
-      c->enabledState_ = false;
+    if (c->enabledState()) {
+      c->SetEnabledState(false);
       c->OnDisable();
     }
     return;
@@ -108,16 +129,16 @@ void World::SyncComponent(Component* c) {
     if (!self.exists() || !holder.exists() || c->destroyed_ || !o->activeInHierarchy()) return;
   }
   bool want = c->enabled_ && o->activeInHierarchy() && !c->destroyed_;
-  if (want && !c->enabledState_) {
-    c->enabledState_ = true;
+  if (want && !c->enabledState()) {
+    c->SetEnabledState(true);
     if (c->hooksParked_) Relist(c);
-    if (!c->started_ && !c->startQueued_) {
+    if (!c->started() && !c->startQueued_) {
       c->startQueued_ = true;
       startQueue_.push_back(c);
     }
     c->OnEnable();
-  } else if (!want && c->enabledState_) {
-    c->enabledState_ = false;
+  } else if (!want && c->enabledState()) {
+    c->SetEnabledState(false);
     c->OnDisable();
   }
 }
@@ -204,8 +225,8 @@ void World::DisableTree(SceneObject* obj) {
     if (!c || c->sceneObject() != obj) continue;
     StopRoutinesOf(c);
     CancelInvokes(c, nullptr);
-    if (c->enabledState_) {
-      c->enabledState_ = false;
+    if (c->enabledState()) {
+      c->SetEnabledState(false);
       c->OnDisable();
     }
   }
@@ -287,8 +308,8 @@ void World::DestroyNow(Component* c) {
   const Ref<Component> self(c);  // a hook may destroy the whole object, this component with it
   StopRoutinesOf(c);
   CancelInvokes(c, nullptr);
-  if (c->enabledState_) {
-    c->enabledState_ = false;
+  if (c->enabledState()) {
+    c->SetEnabledState(false);
     c->OnDisable();
     if (!self.exists() || c->destroyed_) return;
   }
@@ -305,8 +326,7 @@ void World::DestroyNow(Component* c) {
   }
 }
 
-void World::RunDeferredDestruction() {
-  if (delayedDestroys_.empty() && destroyComponents_.empty() && destroyObjects_.empty()) return;
+void World::DestroyDue() {
   for (auto it = delayedDestroys_.begin(); it != delayedDestroys_.end();) {
     if (!it->obj.exists()) {
       it = delayedDestroys_.erase(it);
@@ -330,8 +350,7 @@ void World::RunDeferredDestruction() {
   }
 }
 
-void World::Compact() {
-  if (!needsCompact_) return;
+void World::CompactLists() {
   std::size_t j = 0;
   for (std::size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
@@ -340,12 +359,13 @@ void World::Compact() {
     components_[j++] = c;
   }
   components_.resize(j);
+  Component* const empty = EmptySlot();
   for (int h = 0; h < Component::kFrameHooks; ++h) {
     auto& list = hookLists_[h];
     std::size_t k = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
-      if (!c) continue;
+      if (c == empty) continue;
       c->hookIndex_[h] = k;
       list[k++] = c;
     }
@@ -400,8 +420,7 @@ void World::CompactRoutines() {
                   routines_.end());
 }
 
-void World::ResumeRoutines(WaitKind kind) {
-  if (routines_.empty()) return;  // three times a frame, and most frames run none
+void World::ResumeWaiting(WaitKind kind) {
   const std::size_t n = routines_.size();
   for (std::size_t i = 0; i < n; ++i) {
     RoutineEntry& e = *routines_[i];
@@ -458,8 +477,7 @@ bool World::IsInvoking(const Component* owner, const Component::InvokeKey* key) 
   return false;
 }
 
-void World::RunInvokes() {
-  if (invokes_.empty()) return;
+void World::RunDueInvokes() {
   const std::size_t n = invokes_.size();
   for (std::size_t i = 0; i < n; ++i) {
     InvokeEntry& e = *invokes_[i];
@@ -486,63 +504,81 @@ void World::ForEachRunning(int hook, unsigned char bit, F&& call) {
   auto& list = hookLists_[hook];
   // Components made by a hook wait for the next pass; ones enabled again by a hook run in this
   // pass when they come after the one running (Relist moves the cursor and the end).
-  pass_ = {hook, 0, list.size(), 0};
-  for (; pass_.cursor < pass_.end; ++pass_.cursor) {
-    Component* c = list[pass_.cursor];
-    if (!c) continue;
-    if (!c->enabledState_) {
-      Park(c, hook);
-      continue;
+  pass_ = {hook, 0, list.size(), list.size(), 0};
+  Component* const* slots = list.data();
+  Component* const empty = EmptySlot();
+  std::size_t cursor = 0;
+  for (;;) {
+    Component* c = empty;
+    for (; cursor < pass_.limit; ++cursor) {
+      c = slots[cursor];
+      // An empty slot is not running either: one test covers both.
+      if (c->runState_ != Component::kRunning) {
+        if (!c->enabledState() && c != empty) Park(c, hook);
+        continue;
+      }
+      pass_.cursor = cursor;
+      call(c);
     }
-    if (!c->started_) continue;
-    pass_.current = c->worldIndex_;
-    call(c);
+    if (pass_.limit == pass_.end) break;
+    // Interrupted during the call at pass_.cursor (c): pick up the list, the cursor and the end.
+    slots = list.data();
+    cursor = pass_.cursor;
+    pass_.limit = pass_.end;
     // Still here (not destroyed by its own hook) and only the base hook ran: never call it again.
-    const std::size_t i = pass_.cursor;
-    if (list[i] == c && (c->hooksNotOverridden_ & bit)) {
-      list[i] = nullptr;
+    if (slots[cursor] == c && (c->hooksNotOverridden_ & bit)) {
+      list[cursor] = empty;
       needsCompact_ = true;
     }
+    ++cursor;
   }
   pass_.hook = -1;
 }
 
 void World::Park(Component* c, int hook) {
-  hookLists_[hook][pass_.cursor] = nullptr;
+  hookLists_[hook][c->hookIndex_[hook]] = EmptySlot();
   c->hooksParked_ |= static_cast<unsigned char>(1u << hook);
   needsCompact_ = true;
 }
 
-void World::Relist(Component* c) {
+void World::Relist(Component* c, unsigned char hooks) {
   for (int h = 0; h < Component::kFrameHooks; ++h) {
     const auto bit = static_cast<unsigned char>(1u << h);
-    if (!(c->hooksParked_ & bit)) continue;
+    if (!(c->hooksParked_ & hooks & bit)) continue;
     c->hooksParked_ &= static_cast<unsigned char>(~bit);
     auto& list = hookLists_[h];
+    Component* const empty = EmptySlot();
     // Just after the last listed component made before it (the lists keep creation order).
     std::size_t p = list.size();
-    while (p > 0 && !(list[p - 1] && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
+    while (p > 0 && !(list[p - 1] != empty && list[p - 1]->worldIndex_ < c->worldIndex_)) --p;
     if (pass_.hook == h) {
-      const bool ahead = c->worldIndex_ > pass_.current;
+      const bool ahead = c->worldIndex_ > PassCurrent();
       // Only empty slots lie between p and the cursor when the running component has gone.
       if (ahead && p <= pass_.cursor) p = pass_.cursor + 1;
       if (p <= pass_.cursor) ++pass_.cursor;
       ++pass_.end;
+      InterruptPass();
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(p), c);
     for (std::size_t i = p; i < list.size(); ++i)
-      if (list[i]) list[i]->hookIndex_[h] = i;
+      if (list[i] != empty) list[i]->hookIndex_[h] = i;
   }
 }
 
-void World::RunStarts() {
+std::size_t World::PassCurrent() const {
+  const Component* running = hookLists_[pass_.hook][pass_.cursor];
+  return running != EmptySlot() ? running->worldIndex_ : pass_.current;
+}
+
+
+void World::RunQueuedStarts() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Ref<Component> r = startQueue_[i];
     Component* c = r.get();
     if (!c) continue;
     c->startQueued_ = false;
-    if (c->started_ || !c->enabledState_) continue;
-    c->started_ = true;
+    if (c->started() || !c->enabledState()) continue;
+    c->runState_ |= Component::kStarted;
     c->Start();
   }
   startQueue_.clear();

@@ -84,6 +84,12 @@ class World {
   void RegisterComponent(Component* c);
   void Sync(SceneObject* obj);  // deliver Awake/OnEnable/OnDisable as the flags now require
   void SyncComponent(Component* c);
+  // The running hook pass stops after the call in progress, looks again at where it is and goes on.
+  void InterruptPass() { pass_.limit = 0; }
+  // A component whose per-frame hook has nothing to do for now leaves that hook's list, and comes
+  // back to its place in creation order when woken (or switched off and on again).
+  void SleepHook(Component* c, int hook);
+  void WakeHook(Component* c, int hook);
   bool batching() const { return batchDepth_ > 0; }
   void RequestDestroy(SceneObject* obj, float delay);
   void RequestDestroy(Component* c);
@@ -123,21 +129,38 @@ class World {
     double due;
   };
 
-  void RunStarts();
+  // The passes most frames find empty test that inline and call out only when there is work.
+  void RunStarts() {
+    if (!startQueue_.empty()) RunQueuedStarts();
+  }
+  void RunQueuedStarts();
   void RunFixedSteps();
   template <class F>
   void ForEachRunning(int hook, unsigned char bit, F&& call);
   void Park(Component* c, int hook);
-  void Relist(Component* c);
+  void Relist(Component* c, unsigned char hooks = 0xff);
   void Unlist(Component* c);
+  bool TakeOut(Component* c, int hook);  // out of one hook list, if there
   void TouchInBatch(SceneObject* root);  // note a root to sync when the batch ends
-  void ResumeRoutines(WaitKind kind);
+  void ResumeRoutines(WaitKind kind) {
+    if (!routines_.empty()) ResumeWaiting(kind);
+  }
+  void ResumeWaiting(WaitKind kind);
   void Resume(RoutineEntry& e);
   void Finish(RoutineEntry& e);
   void CompactRoutines();
-  void RunInvokes();
-  void RunDeferredDestruction();
-  void Compact();
+  void RunInvokes() {
+    if (!invokes_.empty()) RunDueInvokes();
+  }
+  void RunDueInvokes();
+  void RunDeferredDestruction() {
+    if (!delayedDestroys_.empty() || !destroyComponents_.empty() || !destroyObjects_.empty()) DestroyDue();
+  }
+  void DestroyDue();
+  void Compact() {
+    if (needsCompact_) CompactLists();
+  }
+  void CompactLists();
   void DisableTree(SceneObject* obj);
   void DestroyHooksTree(SceneObject* obj);
   static std::vector<Ref<Component>> ComponentsOf(const SceneObject* obj);
@@ -154,14 +177,24 @@ class World {
   // A component switched off is taken out of these lists when a pass meets it, so the many that
   // stay off (lamps, idle effects) cost nothing frame after frame; enabled again, it goes back to
   // its place in creation order.
+  // An empty slot holds EmptySlot() rather than null, so a pass tests one byte for both an empty
+  // slot and a component that is not running.
   std::array<std::vector<Component*>, Component::kFrameHooks> hookLists_;
-  // The hook pass running now (hook -1: none): where it is and where it stops, kept up to date when
-  // a component goes back into its list mid-pass.
+  static Component emptySlot_;
+  static Component* EmptySlot() { return &emptySlot_; }
+  // The hook pass running now (hook -1: none): where it is and where it stops. The pass writes the
+  // cursor here before each call; Relist moves both when a component goes back into the list
+  // mid-pass. The pass runs up to `limit`, which is `end` until something during a call needs the
+  // pass to look again (a base hook ran, a list moved): it is zeroed then, so the usual call costs
+  // no test of its own.
   struct HookPass {
     int hook = -1;
-    std::size_t cursor = 0, end = 0;
-    std::size_t current = 0;  // creation index (worldIndex_) of the component the cursor is on
+    std::size_t cursor = 0, end = 0, limit = 0;
+    // Creation index (worldIndex_) of the component under the cursor, noted only when that one
+    // leaves the list during its own call (destroyed); otherwise read from the list itself.
+    std::size_t current = 0;
   };
+  std::size_t PassCurrent() const;
   HookPass pass_;
   std::size_t liveComponents_ = 0;
   bool needsCompact_ = false;

@@ -133,15 +133,10 @@ void Collider::Impl::BuildShape() {
   if (shape) shape->setUserPointer(this);
 }
 
-bool Collider::Impl::ShapeOutOfDate() const {
-  const SceneObject* o = sceneObject();
-  if (!o) return false;
-  if (isTerrain) {
-    auto* tc = static_cast<const TerrainCollider*>(owner);
-    const auto& data = tc->terrainData();
-    return !data || data->version() != builtTerrainVersion || !SameVector(data->size, builtTerrainSize);
-  }
-  return !SameVector(o->lossyScale(), builtScale);
+bool Collider::Impl::TerrainOutOfDate() const {
+  auto* tc = static_cast<const TerrainCollider*>(owner);
+  const auto& data = tc->terrainData();
+  return !data || data->version() != builtTerrainVersion || !SameVector(data->size, builtTerrainSize);
 }
 
 btTransform Collider::Impl::ShapeWorldTransform() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/SceneObject.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -36,8 +37,15 @@ struct Collider::Impl : PhysicsHandle {
   // Builds the shape from the collider's current values; leaves shape null when there is nothing
   // to collide with (a terrain collider without data, a mesh without vertices).
   void BuildShape();
-  // True when values the shape was built from (scale, terrain data) have changed since.
-  bool ShapeOutOfDate() const;
+  // True when values the shape was built from (scale, terrain data) have changed since. Asked of
+  // every collider every step, so the usual case stays inline.
+  bool ShapeOutOfDate() const {
+    const SceneObject* o = sceneObject();
+    if (!o) return false;
+    if (isTerrain) return TerrainOutOfDate();
+    return !SameVector(o->lossyScale(), builtScale);
+  }
+  bool TerrainOutOfDate() const;
 
   // --- placement ---------------------------------------------------------------------------------
   bool placed = false;

@@ -494,13 +494,7 @@ void PhysicsWorld::Impl::RebuildBody(Rigidbody::Impl* b) {
   b->structureDirty = false;
 }
 
-void PhysicsWorld::Impl::SyncStructure() {
-  // An object moved to another parent may have brought colliders to a body or taken them away.
-  if (seenHierarchy != SceneObject::hierarchyRevision()) {
-    seenHierarchy = SceneObject::hierarchyRevision();
-    structureDirty = true;
-  }
-  if (!structureDirty) return;
+void PhysicsWorld::Impl::RebuildStructure() {
   structureDirty = false;
   std::vector<std::pair<Collider::Impl*, Rigidbody::Impl*>> toPlace;
   for (Collider::Impl* c : colliders) {
@@ -551,6 +545,7 @@ void UpdateChildTransforms(Rigidbody::Impl* b) {
 }  // namespace
 
 void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
+  inertiaFresh.clear();
   // Static colliders the game moved (a kinematic-style move of an object without a body).
   for (Collider::Impl* c : colliders) {
     if (!c->object || c->body) continue;
@@ -592,11 +587,13 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
       rb->setWorldTransform(objPose.bt() * b->bodyFromObject);
       b->written = objPose;
     } else {
+      bool placed = false;  // setCenterOfMassTransform worked out the world inertia for the new pose
       if (!objPose.SameAs(b->written)) {
         // Moved by game code: teleport, keeping the velocity.
         rb->setCenterOfMassTransform(objPose.bt() * b->bodyFromObject);
         dynamics->updateSingleAabb(rb);
         b->written = objPose;
+        placed = true;
       }
       if (!SameTransform(bodyFromObject, b->bodyFromObject)) {
         // The mass point moves, the object does not: shift the body under it and give the new
@@ -609,11 +606,13 @@ void PhysicsWorld::Impl::SyncPoses(float /*dt*/) {
         rb->setCenterOfMassTransform(moved);
         rb->setLinearVelocity(v);
         rb->setAngularVelocity(w);
+        placed = true;
         UpdateChildTransforms(b);
         // The shape stays where it was in the world, only the body frame moved under it; an awake
         // body's bounds are refreshed by the Bullet step before anything collides with them.
         if (!rb->isActive()) dynamics->updateSingleAabb(rb);
       }
+      if (placed) inertiaFresh.push_back(rb);
     }
     // Colliders on child objects that the game moved relative to the body.
     bool childMoved = false;
@@ -636,6 +635,7 @@ void PhysicsWorld::Impl::StepWheels(float dt) {
 
 void PhysicsWorld::Impl::ApplyForces(float dt) {
   const btVector3 g = ToBt(Physics::gravity());
+  std::size_t fresh = 0;  // SyncPoses noted them in this same order
   for (Rigidbody::Impl* b : bodies) {
     if (!b->InWorld()) continue;
     btRigidBody* rb = b->rb.get();
@@ -652,7 +652,12 @@ void PhysicsWorld::Impl::ApplyForces(float dt) {
       continue;
     }
     if (input) rb->activate(true);
-    rb->updateInertiaTensor();
+    // Placed by SyncPoses this step, the body's world inertia is already that of its pose: only
+    // the wheels ran since, and they read the body without moving it or changing its mass.
+    if (fresh < inertiaFresh.size() && inertiaFresh[fresh] == rb)
+      ++fresh;
+    else
+      rb->updateInertiaTensor();
     const btMatrix3x3& invI = rb->getInvInertiaTensorWorld();
     const float invMass = 1.0f / b->mass;
     btVector3 v = rb->getLinearVelocity();
@@ -778,13 +783,19 @@ PhysicsWorld::Impl::Event PhysicsWorld::Impl::ExitOf(const Touch& t) {
 }
 
 void PhysicsWorld::Impl::CollectContacts() {
+  const int manifolds = dispatcher->getNumManifolds();
+  if (touching.empty()) {
+    // Most steps nothing touches and nothing did: no points, so no touches, events or exits.
+    int i = 0;
+    while (i < manifolds && dispatcher->getManifoldByIndexInternal(i)->getNumContacts() == 0) ++i;
+    if (i == manifolds) return;
+  }
   struct Accum {
     Touch touch;
     btVector3 relSum{0, 0, 0};  // velocity of b relative to a
     int n = 0;
   };
   std::unordered_map<PairKey, Accum, PairHash> now;
-  const int manifolds = dispatcher->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int points = m->getNumContacts();
@@ -896,7 +907,7 @@ void Refresh(Collision& c, Collider* other) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::DeliverEvents() {
+void PhysicsWorld::Impl::DeliverQueued() {
   std::vector<Event> batch = std::move(events);
   events.clear();
   // A collider that left the world (disabled by an earlier hook of this batch) gets nothing more.

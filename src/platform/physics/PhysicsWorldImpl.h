@@ -55,6 +55,9 @@ struct PhysicsWorld::Impl {
   bool structureDirty = true;
   std::uint64_t seenHierarchy = 0;  // SceneObject::hierarchyRevision() at the last structure pass
   float lastDt = 0.02f;
+  // Bodies SyncPoses placed with setCenterOfMassTransform this step (which also works out their
+  // world inertia), so ApplyForces need not work it out again.
+  std::vector<const btRigidBody*> inertiaFresh;
 
   // --- registration (components call these from their enable/disable hooks) -------------------
   void AddCollider(Collider::Impl* c);
@@ -66,7 +69,15 @@ struct PhysicsWorld::Impl {
   void DetachAll();
 
   // --- the step ---------------------------------------------------------------------------------
-  void SyncStructure();
+  void SyncStructure() {
+    // An object moved to another parent may have brought colliders to a body or taken them away.
+    if (seenHierarchy != SceneObject::hierarchyRevision()) {
+      seenHierarchy = SceneObject::hierarchyRevision();
+      structureDirty = true;
+    }
+    if (structureDirty) RebuildStructure();
+  }
+  void RebuildStructure();
   void SyncPoses(float dt);
   void StepWheels(float dt);
   void ApplyForces(float dt);
@@ -74,7 +85,10 @@ struct PhysicsWorld::Impl {
   void WriteBack();
   void ClampFastMotion(Rigidbody::Impl* b);
   void CollectContacts();
-  void DeliverEvents();
+  void DeliverEvents() {
+    if (!events.empty()) DeliverQueued();
+  }
+  void DeliverQueued();
 
   // --- helpers ----------------------------------------------------------------------------------
   Rigidbody::Impl* FindBodyFor(SceneObject* obj) const;
