@@ -224,10 +224,7 @@ void TractorController::FixedUpdate() {
 
   // The switch guards the whole key, not just the torque: with auto-generation off the curve is the
   // designer's own, and moving the idle speed or the red line must not overwrite it with ours.
-  if (autoGenerateEngineRPMCurve &&
-      !(maxEngineTorque == oldEngineTorque && maxEngineTorqueAtRPM == oldMaxTorqueAtRPM &&
-        minEngineRPM == oldMinEngineRPM && maxEngineRPM == oldMaxEngineRPM))
-    ReCreateEngineTorqueCurve();
+  if (autoGenerateEngineRPMCurve && TorqueCurveKey() != BuiltTorqueCurveKey()) ReCreateEngineTorqueCurve();
 
   if (gears.empty()) {
     engine::Log::Info("Gear can not be 0! Recreating gears...");
