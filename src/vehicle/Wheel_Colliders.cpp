@@ -131,16 +131,29 @@ engine::Prefab Wheel_Colliders::WheelDeflateParticles() const {
 bool Wheel_Colliders::RightOfCentre() const {
   auto* self = const_cast<Wheel_Colliders*>(this);
   TractorController* c = self->CarController();
-  if (!c || c->sceneObject() == sceneObject()) return sceneObject()->localPosition().x >= 0.0f;
+  const engine::SceneObject* own = sceneObject();
+  if (!c || c->sceneObject() == own) return own->localPosition().x >= 0.0f;
   // Walked up the local poses to the vehicle: no world pose is needed, and the side stays put while
   // the vehicle moves (a round trip through world space could flip a wheel sitting on the centre line).
   const engine::SceneObject* vehicle = c->sceneObject();
-  Vector3 p = sceneObject()->localPosition();
-  for (const engine::SceneObject* o = sceneObject()->parent(); o; o = o->parent()) {
-    if (o == vehicle) return p.x >= 0.0f;
+  // The answer hangs on the local poses of the links below the vehicle alone. While the chain is the
+  // same (no object changed parent) every link's change count only grows, so their sum does too:
+  // the same chain and the same sum mean the same poses, and the side found last time holds.
+  std::uint64_t poses = own->localPoseRevision();
+  const engine::SceneObject* link = own->parent();
+  for (; link && link != vehicle; link = link->parent()) poses += link->localPoseRevision();
+  if (!link) return vehicle->InverseTransformPoint(own->position()).x >= 0.0f;
+  const std::uint64_t hierarchy = engine::SceneObject::hierarchyRevision();
+  if (sideKnown_ && sideVehicle_ == vehicle && sideHierarchy_ == hierarchy && sidePoses_ == poses) return sideRight_;
+  Vector3 p = own->localPosition();
+  for (const engine::SceneObject* o = own->parent(); o != vehicle; o = o->parent())
     p = o->localPosition() + o->localRotation() * Vector3::Scale(o->localScale(), p);
-  }
-  return vehicle->InverseTransformPoint(sceneObject()->position()).x >= 0.0f;
+  sideKnown_ = true;
+  sideVehicle_ = vehicle;
+  sideHierarchy_ = hierarchy;
+  sidePoses_ = poses;
+  sideRight_ = p.x >= 0.0f;
+  return sideRight_;
 }
 
 // --- pure rules ---------------------------------------------------------------------------------
@@ -439,12 +452,12 @@ void Wheel_Colliders::FixedUpdate() {
   // Only DetectGround moves the index, and nothing in these passes touches the ground table: one
   // look-up serves them all.
   const GroundMaterialFrictions* ground = Ground(groundIndex);
-  UpdateFrictions(ground);
+  UpdateFrictions(c, wc, ground);
   UpdateSlip();
   UpdateSkidmarks(ground);
   UpdateParticles(ground);
   UpdateSounds(ground);
-  UpdateFlatTyre();
+  UpdateFlatTyre(wc);
   UpdateStabilityBrake();
 }
 
@@ -474,11 +487,14 @@ void Wheel_Colliders::DetectGround() {
   groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
 }
 
-void Wheel_Colliders::UpdateFrictions() { UpdateFrictions(Ground(groundIndex)); }
-
-void Wheel_Colliders::UpdateFrictions(const GroundMaterialFrictions* ground) {
+void Wheel_Colliders::UpdateFrictions() {
   TractorController* c = CarController();
   engine::WheelCollider* wc = WheelCollider();
+  UpdateFrictions(c, wc, Ground(groundIndex));
+}
+
+void Wheel_Colliders::UpdateFrictions(TractorController* c, engine::WheelCollider* wc,
+                                      const GroundMaterialFrictions* ground) {
   if (!c || !wc || !ground) return;
 
   float forward = 1.0f, sideways = 1.0f;
@@ -541,9 +557,9 @@ void Wheel_Colliders::UpdateSkidmarks() { UpdateSkidmarks(Ground(groundIndex)); 
 void Wheel_Colliders::UpdateSkidmarks(const GroundMaterialFrictions* ground) {
   VMX_Settings* settings = Settings();
   if (!drawSkid || (settings && settings->dontUseSkidmarks)) return;
-  engine::Rigidbody* body = Rigid();
   // No mark below the ground's slip: the body's velocity is only needed past it.
-  if (!ground || !body || !(totalSlip > ground->slip)) {
+  engine::Rigidbody* body = ground && totalSlip > ground->slip ? Rigid() : nullptr;
+  if (!body) {
     lastSkidmark = -1;
     return;
   }
@@ -565,13 +581,18 @@ void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground) {
   VMX_Settings* settings = Settings();
   if (settings && settings->dontUseAnyParticleEffects) return;
   if (!ground) return;
+  // Effects neither add nor drop slots, so the count is read once.
+  const std::size_t slots = allWheelParticles.size();
+  // Most grounds have no effect: an empty slot asks nothing, so the state is only read once a live
+  // system turns up.
+  std::size_t first = 0;
+  while (first < slots && !allWheelParticles[first].exists()) ++first;
+  if (first == slots) return;
   const bool skidding = totalSlip > ground->slip;
   const bool placed = isGrounded && wheelHit.point != Vector3::zero;
   Vector3 at;  // the same spot for every system, found on first use
   bool found = false;
-  // Effects neither add nor drop slots, so the count is read once.
-  const std::size_t slots = allWheelParticles.size();
-  for (std::size_t i = 0; i < slots; ++i) {
+  for (std::size_t i = first; i < slots; ++i) {
     engine::ParticleSystem* ps = allWheelParticles[i].get();
     if (!ps) continue;
     SetEmission(ps, skidding && static_cast<int>(i) == groundIndex);
@@ -632,10 +653,12 @@ void Wheel_Colliders::UpdateSounds(const GroundMaterialFrictions* ground) {
 }
 
 void Wheel_Colliders::UpdateFlatTyre() {
-  engine::WheelCollider* wc = WheelCollider();
-  if (!wc) return;
-  const float rpm = wc->rpm();
+  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc);
+}
+
+void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc) {
   if (deflated) {
+    const float rpm = wc->rpm();
     if (!flatSource.exists()) {
       std::shared_ptr<engine::AudioClip> clip = FlatAudio();
       flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
@@ -655,12 +678,15 @@ void Wheel_Colliders::UpdateFlatTyre() {
     if (flat->isPlaying()) flat->Stop();
   }
 
-  if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && rpm > 100.0f && isGrounded);
+  if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && wc->rpm() > 100.0f && isGrounded);
 
-  if (isGrounded && wheelHit.point != Vector3::zero && wheelHit.collider && wheelHit.collider->material) {
-    if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance())
+  // A flat tyre stays flat until Inflate: Deflate would do nothing, so the grounds are not searched.
+  if (!deflated && isGrounded && wheelHit.point != Vector3::zero && wheelHit.collider && wheelHit.collider->material) {
+    if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance()) {
+      const engine::PhysicMaterial* material = wheelHit.collider->material.get();
       for (const GroundMaterialFrictions& ground : materials->frictions)
-        if (ground.deflate && ground.groundMaterial == wheelHit.collider->material) Deflate();
+        if (ground.deflate && ground.groundMaterial.get() == material) Deflate();
+    }
   }
 }
 

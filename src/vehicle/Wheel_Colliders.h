@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -178,8 +179,9 @@ class Wheel_Colliders : public VMX_Core {
 
  private:
   // The passes that read the ground entry, given the one FixedUpdate looked up for the step (the
-  // public ones look it up themselves).
-  void UpdateFrictions(const GroundMaterialFrictions* ground);
+  // public ones look it up themselves), and the neighbours FixedUpdate has in hand.
+  void UpdateFrictions(TractorController* c, engine::WheelCollider* wc, const GroundMaterialFrictions* ground);
+  void UpdateFlatTyre(engine::WheelCollider* wc);
   void UpdateSkidmarks(const GroundMaterialFrictions* ground);
   void UpdateParticles(const GroundMaterialFrictions* ground);
   void UpdateSounds(const GroundMaterialFrictions* ground);
@@ -203,6 +205,10 @@ class Wheel_Colliders : public VMX_Core {
   // stretches while the spin changes every frame. NaN until the first pose.
   float modelSteerAngle_ = std::numeric_limits<float>::quiet_NaN();
   float modelSteerSin_ = 0.0f, modelSteerCos_ = 1.0f;
+  // The side RightOfCentre found last, and the chain it was found on (see there).
+  mutable bool sideKnown_ = false, sideRight_ = false;
+  mutable const engine::SceneObject* sideVehicle_ = nullptr;
+  mutable std::uint64_t sideHierarchy_ = 0, sidePoses_ = 0;
   // What wheelRotation() is made from, taken by the last AlignWheel.
   bool posed_ = false;
   engine::Quaternion poseObjectRotation_ = engine::Quaternion::identity;
