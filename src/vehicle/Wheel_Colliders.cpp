@@ -393,9 +393,9 @@ Quaternion Wheel_Colliders::wheelRotation() const {
 }
 
 void Wheel_Colliders::AlignWheel() {
-  TractorController* c = CarController();
   engine::SceneObject* model = wheelModel.get();
   if (!model) {
+    TractorController* c = CarController();
     engine::Log::Warning(sceneObject()->name() + " wheel of the " + (c ? c->sceneObject()->name() : std::string()) +
                          " is missing wheel model.");
     return;
@@ -411,14 +411,14 @@ void Wheel_Colliders::AlignWheel() {
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
   RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
 
-  model->setPosition(wheelPosition);
   if (!(wc->steerAngle == modelSteerAngle_)) {
     modelSteerAngle_ = wc->steerAngle;
     const float half = modelSteerAngle_ * (0.5f * Mathf::Deg2Rad);
     modelSteerSin_ = std::sin(half);
     modelSteerCos_ = std::cos(half);
   }
-  model->setRotation(objectRotation * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
+  // Placing the model moves nothing the rotation is made from, so both go in one set.
+  model->SetPositionAndRotation(wheelPosition, objectRotation * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
 
   if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();
@@ -448,21 +448,23 @@ void Wheel_Colliders::FixedUpdate() {
     }
   }
 
-  DetectGround();
-  // Only DetectGround moves the index, and nothing in these passes touches the ground table: one
-  // look-up serves them all.
+  DetectGround(wc);
+  // Only DetectGround moves the index and the hit, and nothing in these passes touches the ground
+  // table: one look-up, and one reading of where the wheel touches, serve them all.
   const GroundMaterialFrictions* ground = Ground(groundIndex);
+  const bool placed = Placed();
   UpdateFrictions(c, wc, ground);
-  UpdateSlip();
+  UpdateSlip(placed);
   UpdateSkidmarks(ground);
-  UpdateParticles(ground);
+  if (AnyWheelParticles()) UpdateParticles(ground, placed);
   UpdateSounds(ground);
-  UpdateFlatTyre(wc);
-  UpdateStabilityBrake();
+  UpdateFlatTyre(wc, placed);
+  UpdateStabilityBrake(c);
 }
 
-void Wheel_Colliders::DetectGround() {
-  engine::WheelCollider* wc = WheelCollider();
+void Wheel_Colliders::DetectGround() { DetectGround(WheelCollider()); }
+
+void Wheel_Colliders::DetectGround(engine::WheelCollider* wc) {
   if (wc) {
     isGrounded = wc->GetGroundHit(wheelHit);  // clears the hit when off the ground
   } else {
@@ -540,8 +542,10 @@ void Wheel_Colliders::UpdateWheelFrictions() {
   sidewaysFrictionCurve_Org = wc->sidewaysFriction;
 }
 
-void Wheel_Colliders::UpdateSlip() {
-  if (isGrounded && wheelHit.point != Vector3::zero) {
+void Wheel_Colliders::UpdateSlip() { UpdateSlip(Placed()); }
+
+void Wheel_Colliders::UpdateSlip(bool placed) {
+  if (placed) {
     wheelSlipAmountForward = wheelHit.forwardSlip;
     wheelSlipAmountSideways = wheelHit.sidewaysSlip;
   } else {
@@ -575,24 +579,25 @@ void Wheel_Colliders::UpdateSkidmarks(const GroundMaterialFrictions* ground) {
   }
 }
 
-void Wheel_Colliders::UpdateParticles() { UpdateParticles(Ground(groundIndex)); }
+bool Wheel_Colliders::AnyWheelParticles() const {
+  for (const auto& slot : allWheelParticles)
+    if (slot.exists()) return true;
+  return false;
+}
 
-void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground) {
+void Wheel_Colliders::UpdateParticles() { UpdateParticles(Ground(groundIndex), Placed()); }
+
+// Called by the step only when a slot holds a live system: with none there is nothing to do.
+void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground, bool placed) {
   VMX_Settings* settings = Settings();
   if (settings && settings->dontUseAnyParticleEffects) return;
   if (!ground) return;
-  // Effects neither add nor drop slots, so the count is read once.
-  const std::size_t slots = allWheelParticles.size();
-  // Most grounds have no effect: an empty slot asks nothing, so the state is only read once a live
-  // system turns up.
-  std::size_t first = 0;
-  while (first < slots && !allWheelParticles[first].exists()) ++first;
-  if (first == slots) return;
   const bool skidding = totalSlip > ground->slip;
-  const bool placed = isGrounded && wheelHit.point != Vector3::zero;
   Vector3 at;  // the same spot for every system, found on first use
   bool found = false;
-  for (std::size_t i = first; i < slots; ++i) {
+  // Effects neither add nor drop slots, so the count is read once.
+  const std::size_t slots = allWheelParticles.size();
+  for (std::size_t i = 0; i < slots; ++i) {
     engine::ParticleSystem* ps = allWheelParticles[i].get();
     if (!ps) continue;
     SetEmission(ps, skidding && static_cast<int>(i) == groundIndex);
@@ -653,10 +658,10 @@ void Wheel_Colliders::UpdateSounds(const GroundMaterialFrictions* ground) {
 }
 
 void Wheel_Colliders::UpdateFlatTyre() {
-  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc);
+  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc, Placed());
 }
 
-void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc) {
+void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
   if (deflated) {
     const float rpm = wc->rpm();
     if (!flatSource.exists()) {
@@ -681,7 +686,7 @@ void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc) {
   if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && wc->rpm() > 100.0f && isGrounded);
 
   // A flat tyre stays flat until Inflate: Deflate would do nothing, so the grounds are not searched.
-  if (!deflated && isGrounded && wheelHit.point != Vector3::zero && wheelHit.collider && wheelHit.collider->material) {
+  if (!deflated && placed && wheelHit.collider && wheelHit.collider->material) {
     if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance()) {
       const engine::PhysicMaterial* material = wheelHit.collider->material.get();
       for (const GroundMaterialFrictions& ground : materials->frictions)
@@ -690,8 +695,9 @@ void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc) {
   }
 }
 
-void Wheel_Colliders::UpdateStabilityBrake() {
-  TractorController* c = CarController();
+void Wheel_Colliders::UpdateStabilityBrake() { UpdateStabilityBrake(CarController()); }
+
+void Wheel_Colliders::UpdateStabilityBrake(TractorController* c) {
   if (!c || !c->ESP || c->brakeInput >= 0.5f || c->handbrakeInput >= 0.5f) return;
   const float b = c->brakeTorque * c->ESPStrength;
   if (c->underSteering) {

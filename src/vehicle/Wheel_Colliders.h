@@ -180,11 +180,17 @@ class Wheel_Colliders : public VMX_Core {
  private:
   // The passes that read the ground entry, given the one FixedUpdate looked up for the step (the
   // public ones look it up themselves), and the neighbours FixedUpdate has in hand.
+  void DetectGround(engine::WheelCollider* wc);
   void UpdateFrictions(TractorController* c, engine::WheelCollider* wc, const GroundMaterialFrictions* ground);
-  void UpdateFlatTyre(engine::WheelCollider* wc);
+  void UpdateSlip(bool placed);
   void UpdateSkidmarks(const GroundMaterialFrictions* ground);
-  void UpdateParticles(const GroundMaterialFrictions* ground);
+  void UpdateParticles(const GroundMaterialFrictions* ground, bool placed);
   void UpdateSounds(const GroundMaterialFrictions* ground);
+  void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
+  void UpdateStabilityBrake(TractorController* c);
+  // The wheel stands on a real contact point (the hit of the last ground detection).
+  bool Placed() const { return isGrounded && wheelHit.point != engine::Vector3::zero; }
+  bool AnyWheelParticles() const;
   void ResetWheelState();
   void CreatePivot();
   void SetDefaultRoles();

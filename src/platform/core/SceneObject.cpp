@@ -206,9 +206,20 @@ void SceneObject::setRotation(const Quaternion& q) {
   LocalPoseChanged();
 }
 
+static Vector3 SafeDivide(const Vector3& v, const Vector3& s);
+
+// setPosition then setRotation, in one visit to the parent: setting this object never moves its
+// parent, so both read the same parent pose.
 void SceneObject::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  setPosition(p);
-  setRotation(q);
+  if (parent_) {
+    if (parent_->poseDirty_) parent_->RecomputePose();
+    localPosition_ = SafeDivide(parent_->worldTerms_.ApplyInverse(p - parent_->worldPosition_), parent_->worldScale_);
+    localRotation_ = Quaternion::Inverse(parent_->worldRotation_) * q;
+  } else {
+    localPosition_ = p;
+    localRotation_ = q;
+  }
+  LocalPoseChanged();
 }
 
 static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
