@@ -77,7 +77,8 @@ Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
 }
 
 // The ground entry in force (entry 0 when the index is off the list); null without materials.
-const GroundMaterialFrictions* Ground(int index) {
+// Asked several times a step by every wheel, and smaller than a call.
+[[gnu::always_inline]] inline const GroundMaterialFrictions* Ground(int index) {
   VMX_GroundMaterials* m = VMX_GroundMaterials::Instance();
   if (!m || m->frictions.empty()) return nullptr;
   if (index < 0 || index >= static_cast<int>(m->frictions.size())) index = 0;

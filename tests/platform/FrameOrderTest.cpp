@@ -575,6 +575,36 @@ TEST_F(FrameOrder, WorldTurnsMatchTheQuaternionToTheBit) {
   }
 }
 
+// Placing and turning in one set is the two sets in turn, to the bit, below a moved, turned and
+// scaled parent as well as at the root.
+TEST_F(FrameOrder, SetPositionAndRotationIsBothSetsInTurn) {
+  test::HeadlessWorld w;
+  auto bits = [](const SceneObject* o) {
+    const Vector3 p = o->localPosition();
+    const Quaternion q = o->localRotation();
+    return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+  };
+  const Vector3 at(3.25f, -0.5f, 17.0f);
+  const Quaternion turn = Quaternion::Euler(12, -97, 4);
+  for (const Vector3& parentScale : {Vector3(1, 1, 1), Vector3(2, 0.5f, -1), Vector3(0, 1, 1)}) {
+    SceneObject* parent = SceneObject::Create("parent");
+    parent->SetPositionAndRotation({-4, 2, 9}, Quaternion::Euler(30, 45, -10));
+    parent->setLocalScale(parentScale);
+    SceneObject* one = SceneObject::Create("one", parent);
+    SceneObject* two = SceneObject::Create("two", parent);
+    one->SetPositionAndRotation(at, turn);
+    two->setPosition(at);
+    two->setRotation(turn);
+    EXPECT_EQ(bits(one), bits(two)) << "parent scale " << parentScale.x << " " << parentScale.y << " " << parentScale.z;
+    one->SetParent(nullptr, false);
+    two->SetParent(nullptr, false);
+    one->SetPositionAndRotation(at, turn);
+    two->setPosition(at);
+    two->setRotation(turn);
+    EXPECT_EQ(bits(one), bits(two)) << "at the root";
+  }
+}
+
 // The local pose count: up on every change of the object's own local pose, however made, and on
 // nothing else (reads, moves above it), so a value kept from local poses is never kept too long.
 TEST_F(FrameOrder, LocalPoseCountFollowsEveryOwnChangeOnly) {

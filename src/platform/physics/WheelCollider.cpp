@@ -434,22 +434,14 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& physics, float dt) {
 
 // --- WheelCollider -------------------------------------------------------------------------------
 
-WheelCollider::WheelCollider() : impl_(std::make_unique<Impl>(this)) {}
+WheelCollider::WheelCollider()
+    : impl_(std::make_unique<Impl>(this)),
+      omega_(&impl_->omega),
+      spinDegrees_(&impl_->spinDegrees),
+      grounded_(&impl_->grounded),
+      hit_(&impl_->hit) {}
 
 WheelCollider::~WheelCollider() = default;
-
-float WheelCollider::rpm() const { return impl_->omega * 60.0f / (2.0f * Mathf::PI); }
-
-bool WheelCollider::isGrounded() const { return impl_->grounded; }
-
-bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-  if (!impl_->grounded) {
-    hit = WheelHit{};
-    return false;
-  }
-  hit = impl_->hit;
-  return true;
-}
 
 Vector3 WheelCollider::GetWorldPosition() const {
   const SceneObject* o = sceneObject();
@@ -458,8 +450,6 @@ Vector3 WheelCollider::GetWorldPosition() const {
   const float c = impl_->grounded ? impl_->compression : 0.0f;
   return o->TransformPoint(center) - o->up() * (d - c);
 }
-
-float WheelCollider::spinAngle() const { return impl_->spinDegrees; }
 
 Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
   return objectRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spinAngle, Vector3::right);
