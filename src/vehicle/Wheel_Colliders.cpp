@@ -76,6 +76,11 @@ Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
   return Quaternion::FromHalfAngles(std::sin(hx), std::cos(hx), sy, cy, 0.0f, 1.0f);
 }
 
+// Mathf::Repeat(t, 360) to the bit. An angle already inside the turn comes back as it is (the
+// division then stays below 1, as it does for the largest float below 360, so the floor is 0);
+// only zero, a wrap or a non-number takes the full formula.
+float WrapTurn(float t) { return t > 0.0f && t < 360.0f ? t : Mathf::Repeat(t, 360.0f); }
+
 // The ground entry in force (entry 0 when the index is off the list); null without materials.
 // Asked several times a step by every wheel, and smaller than a call.
 [[gnu::always_inline]] inline const GroundMaterialFrictions* Ground(int index) {
@@ -410,7 +415,7 @@ void Wheel_Colliders::AlignWheel() {
   poseSteerAngle_ = wc->steerAngle;
   poseSpinAngle_ = wc->spinAngle();
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
-  RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
+  RotationValue = WrapTurn(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime);
 
   if (!(wc->steerAngle == modelSteerAngle_)) {
     modelSteerAngle_ = wc->steerAngle;
@@ -664,22 +669,7 @@ void Wheel_Colliders::UpdateFlatTyre() {
 
 void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
   if (deflated) {
-    const float rpm = wc->rpm();
-    if (!flatSource.exists()) {
-      std::shared_ptr<engine::AudioClip> clip = FlatAudio();
-      flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
-                                                  .audioName = clip ? clip->name() : std::string("Flat Tyre AudioSource"),
-                                                  .minDistance = 1.0f,
-                                                  .maxDistance = 15.0f,
-                                                  .volume = 0.5f,
-                                                  .audioClip = clip,
-                                                  .loop = true});
-    }
-    if (engine::AudioSource* flat = flatSource.get()) {
-      flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
-      if (!isGrounded) flat->setVolume(0.0f);
-      if (!flat->isPlaying()) flat->Play();
-    }
+    RollFlat(wc->rpm());
   } else if (engine::AudioSource* flat = flatSource.get()) {
     if (flat->isPlaying()) flat->Stop();
   }
@@ -693,6 +683,25 @@ void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
       for (const GroundMaterialFrictions& ground : materials->frictions)
         if (ground.deflate && ground.groundMaterial.get() == material) Deflate();
     }
+  }
+}
+
+// Kept apart from the step's pass, which seldom runs it: the pass stays small.
+void Wheel_Colliders::RollFlat(float rpm) {
+  if (!flatSource.exists()) {
+    std::shared_ptr<engine::AudioClip> clip = FlatAudio();
+    flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
+                                                .audioName = clip ? clip->name() : std::string("Flat Tyre AudioSource"),
+                                                .minDistance = 1.0f,
+                                                .maxDistance = 15.0f,
+                                                .volume = 0.5f,
+                                                .audioClip = clip,
+                                                .loop = true});
+  }
+  if (engine::AudioSource* flat = flatSource.get()) {
+    flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
+    if (!isGrounded) flat->setVolume(0.0f);
+    if (!flat->isPlaying()) flat->Play();
   }
 }
 

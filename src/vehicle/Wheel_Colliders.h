@@ -188,6 +188,7 @@ class Wheel_Colliders : public VMX_Core {
   void UpdateSounds(const GroundMaterialFrictions* ground);
   void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
   void UpdateStabilityBrake(TractorController* c);
+  [[gnu::noinline]] void RollFlat(float rpm);  // the flat tyre's rumble, by the wheel's spin
   // The wheel stands on a real contact point (the hit of the last ground detection).
   bool Placed() const { return isGrounded && wheelHit.point != engine::Vector3::zero; }
   bool AnyWheelParticles() const;
