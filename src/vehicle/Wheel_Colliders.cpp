@@ -417,7 +417,8 @@ void Wheel_Colliders::AlignWheel() {
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
   RotationValue = WrapTurn(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime);
 
-  if (!(wc->steerAngle == modelSteerAngle_)) {
+  // Keyed on the angle's bits: -0 and 0 have sines of different sign (a NaN never matches).
+  if (!(wc->steerAngle == modelSteerAngle_) || std::signbit(wc->steerAngle) != std::signbit(modelSteerAngle_)) {
     modelSteerAngle_ = wc->steerAngle;
     const float half = modelSteerAngle_ * (0.5f * Mathf::Deg2Rad);
     modelSteerSin_ = std::sin(half);
@@ -782,7 +783,7 @@ void Wheel_Colliders::ApplyMotorTorque(float torque) {
     const float groundSlip = ground ? ground->slip : 0.0f;
     torque = TractionControl(torque, wc->rpm(), wheelSlipAmountForward, groundSlip, c->TCSStrength, c->TCSAct);
   }
-  if (CheckOvertorque()) torque = 0.0f;
+  if (c->CheckOvertorque()) torque = 0.0f;  // CheckOvertorque() with the controller in hand
   wc->motorTorque = Mathf::Abs(torque) > 1.0f ? torque : 0.0f;
 }
 

@@ -465,7 +465,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   position = GetWorldPosition();
   // The steering and rolling parts are kept for the angles they were made from (PoseRotation's
   // parts): wheels are posed every frame, the rolling angle moves only in a physics step.
-  if (!(steerAngle == impl_->poseSteerCached)) {
+  if (!(steerAngle == impl_->poseSteerCached) || std::signbit(steerAngle) != std::signbit(impl_->poseSteerCached)) {
     impl_->poseSteerCached = steerAngle;
     impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);
   }
