@@ -179,15 +179,18 @@ class Wheel_Colliders : public VMX_Core {
 
  private:
   // The passes that read the ground entry, given the one FixedUpdate looked up for the step (the
-  // public ones look it up themselves), and the neighbours FixedUpdate has in hand.
-  void DetectGround(engine::WheelCollider* wc);
-  void UpdateFrictions(TractorController* c, engine::WheelCollider* wc, const GroundMaterialFrictions* ground);
-  void UpdateSlip(bool placed);
-  void UpdateSkidmarks(const GroundMaterialFrictions* ground);
+  // public ones look it up themselves), and the neighbours FixedUpdate has in hand. Each runs for
+  // every wheel every step: they are folded into the step's pass, which then reads the wheel's
+  // state once instead of once per call.
+  [[gnu::always_inline]] inline void DetectGround(engine::WheelCollider* wc);
+  [[gnu::always_inline]] inline void UpdateFrictions(TractorController* c, engine::WheelCollider* wc,
+                                                     const GroundMaterialFrictions* ground);
+  [[gnu::always_inline]] inline void UpdateSlip(bool placed);
+  [[gnu::always_inline]] inline void UpdateSkidmarks(const GroundMaterialFrictions* ground);
   void UpdateParticles(const GroundMaterialFrictions* ground, bool placed);
-  void UpdateSounds(const GroundMaterialFrictions* ground);
-  void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
-  void UpdateStabilityBrake(TractorController* c);
+  [[gnu::always_inline]] inline void UpdateSounds(const GroundMaterialFrictions* ground);
+  [[gnu::always_inline]] inline void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
+  [[gnu::always_inline]] inline void UpdateStabilityBrake(TractorController* c);
   [[gnu::noinline]] void RollFlat(float rpm);  // the flat tyre's rumble, by the wheel's spin
   // The wheel stands on a real contact point (the hit of the last ground detection).
   bool Placed() const { return isGrounded && wheelHit.point != engine::Vector3::zero; }
