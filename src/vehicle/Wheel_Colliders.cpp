@@ -409,14 +409,8 @@ void Wheel_Colliders::AlignWheel() {
   engine::WheelCollider* wc = WheelCollider();
   if (!wc) return;
   wheelPosition = wc->GetWorldPosition();
-  const Quaternion objectRotation = sceneObject()->rotation();
-  posed_ = true;
-  poseObjectRotation_ = objectRotation;
-  poseSteerAngle_ = wc->steerAngle;
-  poseSpinAngle_ = wc->spinAngle();
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
   RotationValue = WrapTurn(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime);
-
   // Keyed on the angle's bits: -0 and 0 have sines of different sign (a NaN never matches).
   if (!(wc->steerAngle == modelSteerAngle_) || std::signbit(wc->steerAngle) != std::signbit(modelSteerAngle_)) {
     modelSteerAngle_ = wc->steerAngle;
@@ -424,8 +418,15 @@ void Wheel_Colliders::AlignWheel() {
     modelSteerSin_ = std::sin(half);
     modelSteerCos_ = std::cos(half);
   }
+  // The model's own turn first: the collider's rotation is read after the sines, not held across them.
+  const Quaternion turn = SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_);
+  const Quaternion objectRotation = sceneObject()->rotation();
+  posed_ = true;
+  poseObjectRotation_ = objectRotation;
+  poseSteerAngle_ = wc->steerAngle;
+  poseSpinAngle_ = wc->spinAngle();
   // Placing the model moves nothing the rotation is made from, so both go in one set.
-  model->SetPositionAndRotation(wheelPosition, objectRotation * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
+  model->SetPositionAndRotation(wheelPosition, objectRotation * turn);
 
   if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();

@@ -202,7 +202,7 @@ class Wheel_Colliders : public VMX_Core {
   void CreateGroundParticles();
   void PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
                    float volume);
-  bool RightOfCentre() const;
+  [[gnu::always_inline]] inline bool RightOfCentre() const;
   TractorController* FindCarController();
   engine::WheelCollider* FindWheelCollider();
   engine::Rigidbody* FindRigid();

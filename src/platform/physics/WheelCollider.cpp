@@ -446,9 +446,12 @@ WheelCollider::~WheelCollider() = default;
 Vector3 WheelCollider::GetWorldPosition() const {
   const SceneObject* o = sceneObject();
   if (!o) return center;
+  // The pose first (it may be rebuilt), the travel after: nothing is held across the rebuild.
+  const Vector3 top = o->TransformPoint(center);
+  const Vector3 up = o->up();
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
-  return o->TransformPoint(center) - o->up() * (d - c);
+  return top - up * (d - c);
 }
 
 Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
