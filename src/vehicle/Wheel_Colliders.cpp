@@ -76,8 +76,14 @@ Quaternion SpinThenSteer(float spinDeg, float sy, float cy) {
   return Quaternion::FromHalfAngles(std::sin(hx), std::cos(hx), sy, cy, 0.0f, 1.0f);
 }
 
+// Mathf::Repeat(t, 360) to the bit. An angle already inside the turn comes back as it is (the
+// division then stays below 1, as it does for the largest float below 360, so the floor is 0);
+// only zero, a wrap or a non-number takes the full formula.
+float WrapTurn(float t) { return t > 0.0f && t < 360.0f ? t : Mathf::Repeat(t, 360.0f); }
+
 // The ground entry in force (entry 0 when the index is off the list); null without materials.
-const GroundMaterialFrictions* Ground(int index) {
+// Asked several times a step by every wheel, and smaller than a call.
+[[gnu::always_inline]] inline const GroundMaterialFrictions* Ground(int index) {
   VMX_GroundMaterials* m = VMX_GroundMaterials::Instance();
   if (!m || m->frictions.empty()) return nullptr;
   if (index < 0 || index >= static_cast<int>(m->frictions.size())) index = 0;
@@ -131,16 +137,29 @@ engine::Prefab Wheel_Colliders::WheelDeflateParticles() const {
 bool Wheel_Colliders::RightOfCentre() const {
   auto* self = const_cast<Wheel_Colliders*>(this);
   TractorController* c = self->CarController();
-  if (!c || c->sceneObject() == sceneObject()) return sceneObject()->localPosition().x >= 0.0f;
+  const engine::SceneObject* own = sceneObject();
+  if (!c || c->sceneObject() == own) return own->localPosition().x >= 0.0f;
   // Walked up the local poses to the vehicle: no world pose is needed, and the side stays put while
   // the vehicle moves (a round trip through world space could flip a wheel sitting on the centre line).
   const engine::SceneObject* vehicle = c->sceneObject();
-  Vector3 p = sceneObject()->localPosition();
-  for (const engine::SceneObject* o = sceneObject()->parent(); o; o = o->parent()) {
-    if (o == vehicle) return p.x >= 0.0f;
+  // The answer hangs on the local poses of the links below the vehicle alone. While the chain is the
+  // same (no object changed parent) every link's change count only grows, so their sum does too:
+  // the same chain and the same sum mean the same poses, and the side found last time holds.
+  std::uint64_t poses = own->localPoseRevision();
+  const engine::SceneObject* link = own->parent();
+  for (; link && link != vehicle; link = link->parent()) poses += link->localPoseRevision();
+  if (!link) return vehicle->InverseTransformPoint(own->position()).x >= 0.0f;
+  const std::uint64_t hierarchy = engine::SceneObject::hierarchyRevision();
+  if (sideKnown_ && sideVehicle_ == vehicle && sideHierarchy_ == hierarchy && sidePoses_ == poses) return sideRight_;
+  Vector3 p = own->localPosition();
+  for (const engine::SceneObject* o = own->parent(); o != vehicle; o = o->parent())
     p = o->localPosition() + o->localRotation() * Vector3::Scale(o->localScale(), p);
-  }
-  return vehicle->InverseTransformPoint(sceneObject()->position()).x >= 0.0f;
+  sideKnown_ = true;
+  sideVehicle_ = vehicle;
+  sideHierarchy_ = hierarchy;
+  sidePoses_ = poses;
+  sideRight_ = p.x >= 0.0f;
+  return sideRight_;
 }
 
 // --- pure rules ---------------------------------------------------------------------------------
@@ -380,9 +399,9 @@ Quaternion Wheel_Colliders::wheelRotation() const {
 }
 
 void Wheel_Colliders::AlignWheel() {
-  TractorController* c = CarController();
   engine::SceneObject* model = wheelModel.get();
   if (!model) {
+    TractorController* c = CarController();
     engine::Log::Warning(sceneObject()->name() + " wheel of the " + (c ? c->sceneObject()->name() : std::string()) +
                          " is missing wheel model.");
     return;
@@ -390,22 +409,24 @@ void Wheel_Colliders::AlignWheel() {
   engine::WheelCollider* wc = WheelCollider();
   if (!wc) return;
   wheelPosition = wc->GetWorldPosition();
-  const Quaternion objectRotation = sceneObject()->rotation();
-  posed_ = true;
-  poseObjectRotation_ = objectRotation;
-  poseSteerAngle_ = wc->steerAngle;
-  poseSpinAngle_ = wc->spinAngle();
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
-  RotationValue = Mathf::Repeat(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime, 360.0f);
-
-  model->setPosition(wheelPosition);
-  if (!(wc->steerAngle == modelSteerAngle_)) {
+  RotationValue = WrapTurn(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime);
+  // Keyed on the angle's bits: -0 and 0 have sines of different sign (a NaN never matches).
+  if (!(wc->steerAngle == modelSteerAngle_) || std::signbit(wc->steerAngle) != std::signbit(modelSteerAngle_)) {
     modelSteerAngle_ = wc->steerAngle;
     const float half = modelSteerAngle_ * (0.5f * Mathf::Deg2Rad);
     modelSteerSin_ = std::sin(half);
     modelSteerCos_ = std::cos(half);
   }
-  model->setRotation(objectRotation * SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_));
+  // The model's own turn first: the collider's rotation is read after the sines, not held across them.
+  const Quaternion turn = SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_);
+  const Quaternion objectRotation = sceneObject()->rotation();
+  posed_ = true;
+  poseObjectRotation_ = objectRotation;
+  poseSteerAngle_ = wc->steerAngle;
+  poseSpinAngle_ = wc->spinAngle();
+  // Placing the model moves nothing the rotation is made from, so both go in one set.
+  model->SetPositionAndRotation(wheelPosition, objectRotation * turn);
 
   if (camber == 0.0f && caster == 0.0f) return;  // the side only picks the sign of these two
   const bool left = !RightOfCentre();
@@ -435,21 +456,23 @@ void Wheel_Colliders::FixedUpdate() {
     }
   }
 
-  DetectGround();
-  // Only DetectGround moves the index, and nothing in these passes touches the ground table: one
-  // look-up serves them all.
+  DetectGround(wc);
+  // Only DetectGround moves the index and the hit, and nothing in these passes touches the ground
+  // table: one look-up, and one reading of where the wheel touches, serve them all.
   const GroundMaterialFrictions* ground = Ground(groundIndex);
-  UpdateFrictions(ground);
-  UpdateSlip();
+  const bool placed = Placed();
+  UpdateFrictions(c, wc, ground);
+  UpdateSlip(placed);
   UpdateSkidmarks(ground);
-  UpdateParticles(ground);
+  if (AnyWheelParticles()) UpdateParticles(ground, placed);
   UpdateSounds(ground);
-  UpdateFlatTyre();
-  UpdateStabilityBrake();
+  UpdateFlatTyre(wc, placed);
+  UpdateStabilityBrake(c);
 }
 
-void Wheel_Colliders::DetectGround() {
-  engine::WheelCollider* wc = WheelCollider();
+void Wheel_Colliders::DetectGround() { DetectGround(WheelCollider()); }
+
+void Wheel_Colliders::DetectGround(engine::WheelCollider* wc) {
   if (wc) {
     isGrounded = wc->GetGroundHit(wheelHit);  // clears the hit when off the ground
   } else {
@@ -474,11 +497,14 @@ void Wheel_Colliders::DetectGround() {
   groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
 }
 
-void Wheel_Colliders::UpdateFrictions() { UpdateFrictions(Ground(groundIndex)); }
-
-void Wheel_Colliders::UpdateFrictions(const GroundMaterialFrictions* ground) {
+void Wheel_Colliders::UpdateFrictions() {
   TractorController* c = CarController();
   engine::WheelCollider* wc = WheelCollider();
+  UpdateFrictions(c, wc, Ground(groundIndex));
+}
+
+void Wheel_Colliders::UpdateFrictions(TractorController* c, engine::WheelCollider* wc,
+                                      const GroundMaterialFrictions* ground) {
   if (!c || !wc || !ground) return;
 
   float forward = 1.0f, sideways = 1.0f;
@@ -524,8 +550,10 @@ void Wheel_Colliders::UpdateWheelFrictions() {
   sidewaysFrictionCurve_Org = wc->sidewaysFriction;
 }
 
-void Wheel_Colliders::UpdateSlip() {
-  if (isGrounded && wheelHit.point != Vector3::zero) {
+void Wheel_Colliders::UpdateSlip() { UpdateSlip(Placed()); }
+
+void Wheel_Colliders::UpdateSlip(bool placed) {
+  if (placed) {
     wheelSlipAmountForward = wheelHit.forwardSlip;
     wheelSlipAmountSideways = wheelHit.sidewaysSlip;
   } else {
@@ -541,9 +569,9 @@ void Wheel_Colliders::UpdateSkidmarks() { UpdateSkidmarks(Ground(groundIndex)); 
 void Wheel_Colliders::UpdateSkidmarks(const GroundMaterialFrictions* ground) {
   VMX_Settings* settings = Settings();
   if (!drawSkid || (settings && settings->dontUseSkidmarks)) return;
-  engine::Rigidbody* body = Rigid();
   // No mark below the ground's slip: the body's velocity is only needed past it.
-  if (!ground || !body || !(totalSlip > ground->slip)) {
+  engine::Rigidbody* body = ground && totalSlip > ground->slip ? Rigid() : nullptr;
+  if (!body) {
     lastSkidmark = -1;
     return;
   }
@@ -559,14 +587,20 @@ void Wheel_Colliders::UpdateSkidmarks(const GroundMaterialFrictions* ground) {
   }
 }
 
-void Wheel_Colliders::UpdateParticles() { UpdateParticles(Ground(groundIndex)); }
+bool Wheel_Colliders::AnyWheelParticles() const {
+  for (const auto& slot : allWheelParticles)
+    if (slot.exists()) return true;
+  return false;
+}
 
-void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground) {
+void Wheel_Colliders::UpdateParticles() { UpdateParticles(Ground(groundIndex), Placed()); }
+
+// Called by the step only when a slot holds a live system: with none there is nothing to do.
+void Wheel_Colliders::UpdateParticles(const GroundMaterialFrictions* ground, bool placed) {
   VMX_Settings* settings = Settings();
   if (settings && settings->dontUseAnyParticleEffects) return;
   if (!ground) return;
   const bool skidding = totalSlip > ground->slip;
-  const bool placed = isGrounded && wheelHit.point != Vector3::zero;
   Vector3 at;  // the same spot for every system, found on first use
   bool found = false;
   // Effects neither add nor drop slots, so the count is read once.
@@ -632,40 +666,50 @@ void Wheel_Colliders::UpdateSounds(const GroundMaterialFrictions* ground) {
 }
 
 void Wheel_Colliders::UpdateFlatTyre() {
-  engine::WheelCollider* wc = WheelCollider();
-  if (!wc) return;
-  const float rpm = wc->rpm();
+  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc, Placed());
+}
+
+void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
   if (deflated) {
-    if (!flatSource.exists()) {
-      std::shared_ptr<engine::AudioClip> clip = FlatAudio();
-      flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
-                                                  .audioName = clip ? clip->name() : std::string("Flat Tyre AudioSource"),
-                                                  .minDistance = 1.0f,
-                                                  .maxDistance = 15.0f,
-                                                  .volume = 0.5f,
-                                                  .audioClip = clip,
-                                                  .loop = true});
-    }
-    if (engine::AudioSource* flat = flatSource.get()) {
-      flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
-      if (!isGrounded) flat->setVolume(0.0f);
-      if (!flat->isPlaying()) flat->Play();
-    }
+    RollFlat(wc->rpm());
   } else if (engine::AudioSource* flat = flatSource.get()) {
     if (flat->isPlaying()) flat->Stop();
   }
 
-  if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && rpm > 100.0f && isGrounded);
+  if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && wc->rpm() > 100.0f && isGrounded);
 
-  if (isGrounded && wheelHit.point != Vector3::zero && wheelHit.collider && wheelHit.collider->material) {
-    if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance())
+  // A flat tyre stays flat until Inflate: Deflate would do nothing, so the grounds are not searched.
+  if (!deflated && placed && wheelHit.collider && wheelHit.collider->material) {
+    if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance()) {
+      const engine::PhysicMaterial* material = wheelHit.collider->material.get();
       for (const GroundMaterialFrictions& ground : materials->frictions)
-        if (ground.deflate && ground.groundMaterial == wheelHit.collider->material) Deflate();
+        if (ground.deflate && ground.groundMaterial.get() == material) Deflate();
+    }
   }
 }
 
-void Wheel_Colliders::UpdateStabilityBrake() {
-  TractorController* c = CarController();
+// Kept apart from the step's pass, which seldom runs it: the pass stays small.
+void Wheel_Colliders::RollFlat(float rpm) {
+  if (!flatSource.exists()) {
+    std::shared_ptr<engine::AudioClip> clip = FlatAudio();
+    flatSource = NewAudioSource(sceneObject(), {.audioMixer = Mixer(),
+                                                .audioName = clip ? clip->name() : std::string("Flat Tyre AudioSource"),
+                                                .minDistance = 1.0f,
+                                                .maxDistance = 15.0f,
+                                                .volume = 0.5f,
+                                                .audioClip = clip,
+                                                .loop = true});
+  }
+  if (engine::AudioSource* flat = flatSource.get()) {
+    flat->setVolume(Mathf::Min(Mathf::Abs(rpm * 0.001f), 1.0f));
+    if (!isGrounded) flat->setVolume(0.0f);
+    if (!flat->isPlaying()) flat->Play();
+  }
+}
+
+void Wheel_Colliders::UpdateStabilityBrake() { UpdateStabilityBrake(CarController()); }
+
+void Wheel_Colliders::UpdateStabilityBrake(TractorController* c) {
   if (!c || !c->ESP || c->brakeInput >= 0.5f || c->handbrakeInput >= 0.5f) return;
   const float b = c->brakeTorque * c->ESPStrength;
   if (c->underSteering) {
@@ -740,7 +784,7 @@ void Wheel_Colliders::ApplyMotorTorque(float torque) {
     const float groundSlip = ground ? ground->slip : 0.0f;
     torque = TractionControl(torque, wc->rpm(), wheelSlipAmountForward, groundSlip, c->TCSStrength, c->TCSAct);
   }
-  if (CheckOvertorque()) torque = 0.0f;
+  if (c->CheckOvertorque()) torque = 0.0f;  // CheckOvertorque() with the controller in hand
   wc->motorTorque = Mathf::Abs(torque) > 1.0f ? torque : 0.0f;
 }
 

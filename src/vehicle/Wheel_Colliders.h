@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -178,11 +179,22 @@ class Wheel_Colliders : public VMX_Core {
 
  private:
   // The passes that read the ground entry, given the one FixedUpdate looked up for the step (the
-  // public ones look it up themselves).
-  void UpdateFrictions(const GroundMaterialFrictions* ground);
-  void UpdateSkidmarks(const GroundMaterialFrictions* ground);
-  void UpdateParticles(const GroundMaterialFrictions* ground);
-  void UpdateSounds(const GroundMaterialFrictions* ground);
+  // public ones look it up themselves), and the neighbours FixedUpdate has in hand. Each runs for
+  // every wheel every step: they are folded into the step's pass, which then reads the wheel's
+  // state once instead of once per call.
+  [[gnu::always_inline]] inline void DetectGround(engine::WheelCollider* wc);
+  [[gnu::always_inline]] inline void UpdateFrictions(TractorController* c, engine::WheelCollider* wc,
+                                                     const GroundMaterialFrictions* ground);
+  [[gnu::always_inline]] inline void UpdateSlip(bool placed);
+  [[gnu::always_inline]] inline void UpdateSkidmarks(const GroundMaterialFrictions* ground);
+  void UpdateParticles(const GroundMaterialFrictions* ground, bool placed);
+  [[gnu::always_inline]] inline void UpdateSounds(const GroundMaterialFrictions* ground);
+  [[gnu::always_inline]] inline void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
+  [[gnu::always_inline]] inline void UpdateStabilityBrake(TractorController* c);
+  [[gnu::noinline]] void RollFlat(float rpm);  // the flat tyre's rumble, by the wheel's spin
+  // The wheel stands on a real contact point (the hit of the last ground detection).
+  bool Placed() const { return isGrounded && wheelHit.point != engine::Vector3::zero; }
+  bool AnyWheelParticles() const;
   void ResetWheelState();
   void CreatePivot();
   void SetDefaultRoles();
@@ -190,7 +202,7 @@ class Wheel_Colliders : public VMX_Core {
   void CreateGroundParticles();
   void PlayOneShot(const std::shared_ptr<engine::AudioClip>& clip, float minDistance, float maxDistance,
                    float volume);
-  bool RightOfCentre() const;
+  [[gnu::always_inline]] inline bool RightOfCentre() const;
   TractorController* FindCarController();
   engine::WheelCollider* FindWheelCollider();
   engine::Rigidbody* FindRigid();
@@ -203,6 +215,10 @@ class Wheel_Colliders : public VMX_Core {
   // stretches while the spin changes every frame. NaN until the first pose.
   float modelSteerAngle_ = std::numeric_limits<float>::quiet_NaN();
   float modelSteerSin_ = 0.0f, modelSteerCos_ = 1.0f;
+  // The side RightOfCentre found last, and the chain it was found on (see there).
+  mutable bool sideKnown_ = false, sideRight_ = false;
+  mutable const engine::SceneObject* sideVehicle_ = nullptr;
+  mutable std::uint64_t sideHierarchy_ = 0, sidePoses_ = 0;
   // What wheelRotation() is made from, taken by the last AlignWheel.
   bool posed_ = false;
   engine::Quaternion poseObjectRotation_ = engine::Quaternion::identity;

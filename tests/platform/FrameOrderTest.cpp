@@ -575,4 +575,69 @@ TEST_F(FrameOrder, WorldTurnsMatchTheQuaternionToTheBit) {
   }
 }
 
+// Placing and turning in one set is the two sets in turn, to the bit, below a moved, turned and
+// scaled parent as well as at the root.
+TEST_F(FrameOrder, SetPositionAndRotationIsBothSetsInTurn) {
+  test::HeadlessWorld w;
+  auto bits = [](const SceneObject* o) {
+    const Vector3 p = o->localPosition();
+    const Quaternion q = o->localRotation();
+    return std::vector<float>{p.x, p.y, p.z, q.x, q.y, q.z, q.w};
+  };
+  const Vector3 at(3.25f, -0.5f, 17.0f);
+  const Quaternion turn = Quaternion::Euler(12, -97, 4);
+  for (const Vector3& parentScale : {Vector3(1, 1, 1), Vector3(2, 0.5f, -1), Vector3(0, 1, 1)}) {
+    SceneObject* parent = SceneObject::Create("parent");
+    parent->SetPositionAndRotation({-4, 2, 9}, Quaternion::Euler(30, 45, -10));
+    parent->setLocalScale(parentScale);
+    SceneObject* one = SceneObject::Create("one", parent);
+    SceneObject* two = SceneObject::Create("two", parent);
+    one->SetPositionAndRotation(at, turn);
+    two->setPosition(at);
+    two->setRotation(turn);
+    EXPECT_EQ(bits(one), bits(two)) << "parent scale " << parentScale.x << " " << parentScale.y << " " << parentScale.z;
+    one->SetParent(nullptr, false);
+    two->SetParent(nullptr, false);
+    one->SetPositionAndRotation(at, turn);
+    two->setPosition(at);
+    two->setRotation(turn);
+    EXPECT_EQ(bits(one), bits(two)) << "at the root";
+  }
+}
+
+// The local pose count: up on every change of the object's own local pose, however made, and on
+// nothing else (reads, moves above it), so a value kept from local poses is never kept too long.
+TEST_F(FrameOrder, LocalPoseCountFollowsEveryOwnChangeOnly) {
+  test::HeadlessWorld w;
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b", a);
+  SceneObject* c = SceneObject::Create("c");
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    bool counts;
+  } cases[] = {
+      {"local position", [&] { b->setLocalPosition({1, 2, 3}); }, true},
+      {"local rotation", [&] { b->setLocalRotation(Quaternion::Euler(0, 30, 0)); }, true},
+      {"local scale", [&] { b->setLocalScale({2, 2, 2}); }, true},
+      {"world position", [&] { b->setPosition({4, 5, 6}); }, true},
+      {"world rotation", [&] { b->setRotation(Quaternion::Euler(10, 0, 0)); }, true},
+      {"both at once", [&] { b->SetPositionAndRotation({0, 1, 0}, Quaternion::identity); }, true},
+      {"turned in place", [&] { b->Rotate({0, 5, 0}); }, true},
+      {"new parent, world pose kept", [&] { b->SetParent(c, true); }, true},
+      {"new parent, local pose kept", [&] { b->SetParent(a, false); }, false},
+      {"reads", [&] { (void)b->position(), (void)b->rotation(), (void)b->InverseTransformPoint({1, 1, 1}); }, false},
+      {"parent moved", [&] { a->setPosition({9, 9, 9}); }, false},
+  };
+  for (const auto& k : cases) {
+    const std::uint64_t before = b->localPoseRevision();
+    const std::uint64_t hierarchy = SceneObject::hierarchyRevision();
+    k.act();
+    EXPECT_EQ(b->localPoseRevision() != before, k.counts) << k.what;
+    if (std::string(k.what).rfind("new parent", 0) == 0) {
+      EXPECT_NE(SceneObject::hierarchyRevision(), hierarchy) << k.what;
+    }
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -556,6 +557,59 @@ TEST(WheelApply, BrakeMotorAndSteerReachTheCollider) {
   FL(car)->ApplySteering(1.0f, 40.0f);
   EXPECT_NEAR(FR(car)->WheelCollider()->steerAngle, 46.1f, 0.05f);
   EXPECT_NEAR(FL(car)->WheelCollider()->steerAngle, 36.8f, 0.05f);
+}
+
+// The side is kept between steps; any move of the wheel or of a mount between it and the vehicle,
+// and any change of parent, must be seen by the next steer.
+TEST(WheelApply, SteerSideFollowsMovesOfTheWheelAndItsMounts) {
+  Rig rig;
+  rig.Ground("Asphalt");
+  TractorController* car = rig.Vehicle({20, 0, 20});
+  rig.Step(2);
+  Wheel_Colliders* fr = FR(car);
+  SceneObject* wheel = fr->sceneObject();
+  SceneObject* holder = wheel->parent();
+  const float inside = 46.1f, outside = 36.8f;  // turning right at a 40-degree lock
+  auto steered = [&] {
+    fr->ApplySteering(1.0f, 40.0f);
+    return fr->WheelCollider()->steerAngle;
+  };
+  ASSERT_NEAR(steered(), inside, 0.05f);
+  const struct {
+    const char* what;
+    std::function<void()> move;
+    float expected;
+  } cases[] = {
+      {"mount shifted further right", [&] { holder->setLocalPosition({2, 0, 0}); }, inside},
+      // As many pose changes along the new chain as along the old one: only the new parent tells.
+      {"wheel hung on a mirrored twin of its mount",
+       [&] {
+         SceneObject* twin = SceneObject::Create("Twin", car->sceneObject());
+         twin->setLocalScale({-1, 1, 1});
+         wheel->SetParent(twin, false);
+       },
+       outside},
+      {"wheel back on its mount, mount back in place",
+       [&] {
+         wheel->SetParent(holder, false);
+         holder->setLocalPosition({0, 0, 0});
+       },
+       inside},
+      {"wheel moved to the left", [&] { wheel->setLocalPosition({-0.8f, 0, 1.3f}); }, outside},
+      {"mount turned half round", [&] { holder->setLocalRotation(Quaternion::Euler(0, 180, 0)); }, inside},
+      {"mount turned back", [&] { holder->setLocalRotation(Quaternion::identity); }, outside},
+      {"mount shifted right", [&] { holder->setLocalPosition({2, 0, 0}); }, inside},
+      {"mount shifted back", [&] { holder->setLocalPosition({0, 0, 0}); }, outside},
+      {"mount mirrored", [&] { holder->setLocalScale({-1, 1, 1}); }, inside},
+      {"wheel hung on the vehicle itself", [&] { wheel->SetParent(car->sceneObject(), false); }, outside},
+      {"wheel moved in world space", [&] { wheel->setPosition(car->sceneObject()->TransformPoint({0.8f, 0, 1.3f})); },
+       inside},
+  };
+  for (const auto& c : cases) {
+    c.move();
+    EXPECT_NEAR(steered(), c.expected, 0.05f) << c.what;
+    EXPECT_NEAR(steered(), c.expected, 0.05f) << c.what << ", asked again";
+  }
 }
 
 // --- skid marks from a real skid ---------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "platform/core/SceneObject.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "platform/core/World.h"
 
@@ -98,6 +100,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     localRotation_ = Quaternion::Inverse(pr) * wr;
     localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
     localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
+    ++localPoseRevision_;
   }
   InvalidatePose();
   UpdateHierarchyActive(parent_ ? parent_->activeInHierarchy_ : true);
@@ -159,57 +162,64 @@ SceneObject* SceneObject::FindDeep(std::string_view name) const {
 
 // --- pose ----------------------------------------------------------------------------------------
 
-void SceneObject::InvalidatePose() {
-  if (poseDirty_) return;  // a dirty node's whole subtree is dirty already
-  poseDirty_ = true;
+void SceneObject::InvalidateChildren() {
   for (auto& ch : children_) ch->InvalidatePose();
 }
 
+namespace {
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+  return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+         std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+         std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z) &&
+         std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
+}
+}  // namespace
+
 void SceneObject::RecomputePose() const {
-  if (!poseDirty_) return;
   if (parent_) {
-    parent_->RecomputePose();
+    if (parent_->poseDirty_) parent_->RecomputePose();
     const Vector3 ps = parent_->worldScale_;
     worldRotation_ = parent_->worldRotation_ * localRotation_;
     worldPosition_ = parent_->worldPosition_ + parent_->worldTerms_.Apply(Vector3::Scale(ps, localPosition_));
     worldScale_ = Vector3::Scale(ps, localScale_);
+    // Most objects sit unturned below their parent: the same rotation, to the bit, has the same matrix.
+    if (SameBits(worldRotation_, parent_->worldRotation_))
+      worldTerms_ = parent_->worldTerms_;
+    else
+      worldTerms_ = RotationTerms::Of(worldRotation_);
   } else {
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;
     worldScale_ = localScale_;
+    worldTerms_ = RotationTerms::Of(worldRotation_);
   }
-  worldTerms_ = RotationTerms::Of(worldRotation_);
   poseDirty_ = false;
 }
 
 void SceneObject::setPosition(const Vector3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  InvalidatePose();
+  LocalPoseChanged();
 }
 
 void SceneObject::setRotation(const Quaternion& q) {
   localRotation_ = parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q;
-  InvalidatePose();
+  LocalPoseChanged();
 }
 
+static Vector3 SafeDivide(const Vector3& v, const Vector3& s);
+
+// setPosition then setRotation, in one visit to the parent: setting this object never moves its
+// parent, so both read the same parent pose.
 void SceneObject::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
-  setPosition(p);
-  setRotation(q);
-}
-
-void SceneObject::setLocalPosition(const Vector3& p) {
-  localPosition_ = p;
-  InvalidatePose();
-}
-
-void SceneObject::setLocalRotation(const Quaternion& q) {
-  localRotation_ = q;
-  InvalidatePose();
-}
-
-void SceneObject::setLocalScale(const Vector3& s) {
-  localScale_ = s;
-  InvalidatePose();
+  if (parent_) {
+    if (parent_->poseDirty_) parent_->RecomputePose();
+    localPosition_ = SafeDivide(parent_->worldTerms_.ApplyInverse(p - parent_->worldPosition_), parent_->worldScale_);
+    localRotation_ = Quaternion::Inverse(parent_->worldRotation_) * q;
+  } else {
+    localPosition_ = p;
+    localRotation_ = q;
+  }
+  LocalPoseChanged();
 }
 
 static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
@@ -217,17 +227,17 @@ static Vector3 SafeDivide(const Vector3& v, const Vector3& s) {
 }
 
 Vector3 SceneObject::InverseTransformPoint(const Vector3& p) const {
-  RecomputePose();
+  if (poseDirty_) RecomputePose();
   return SafeDivide(worldTerms_.ApplyInverse(p - worldPosition_), worldScale_);
 }
 
 Vector3 SceneObject::TransformVector(const Vector3& v) const {
-  RecomputePose();
+  if (poseDirty_) RecomputePose();
   return worldTerms_.Apply(Vector3::Scale(worldScale_, v));
 }
 
 Vector3 SceneObject::InverseTransformVector(const Vector3& v) const {
-  RecomputePose();
+  if (poseDirty_) RecomputePose();
   return SafeDivide(worldTerms_.ApplyInverse(v), worldScale_);
 }
 

@@ -128,13 +128,26 @@ class SceneObject : public Object {
   }
 
   const Vector3& localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vector3& p);
+  void setLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    LocalPoseChanged();
+  }
   const Quaternion& localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quaternion& q);
+  void setLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    LocalPoseChanged();
+  }
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(const Vector3& e) { setLocalRotation(Quaternion::Euler(e)); }
   const Vector3& localScale() const { return localScale_; }
-  void setLocalScale(const Vector3& s);
+  void setLocalScale(const Vector3& s) {
+    localScale_ = s;
+    LocalPoseChanged();
+  }
+  // Goes up on every change of this object's local position, rotation or scale (a move through
+  // the world setters included). Values worked out from the local poses along a parent chain stay
+  // good while the chain (hierarchyRevision) and each link's count stay the same.
+  std::uint64_t localPoseRevision() const { return localPoseRevision_; }
 
   Vector3 forward() const { return Turn(Vector3::forward); }
   Vector3 right() const { return Turn(Vector3::right); }
@@ -171,7 +184,19 @@ class SceneObject : public Object {
 
   void Attach(std::unique_ptr<Component> c);
   void UpdateHierarchyActive(bool parentActive);
-  void InvalidatePose();
+  // Marks this object's world pose, and its subtree's, out of date. Most moves land on an object
+  // that is out of date already or has no children, so those return here without a call.
+  void InvalidatePose() {
+    if (poseDirty_) return;  // a dirty node's whole subtree is dirty already
+    poseDirty_ = true;
+    if (!children_.empty()) InvalidateChildren();
+  }
+  void InvalidateChildren();
+  void LocalPoseChanged() {
+    ++localPoseRevision_;
+    InvalidatePose();
+  }
+  // Rebuilds the world pose of a dirty object (its dirty parents first). Callers test the flag.
   void RecomputePose() const;
 
   // The world rotation as the matrix the quaternion's vector rotation works out on every call, made
@@ -225,6 +250,7 @@ class SceneObject : public Object {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Quaternion::identity;
   Vector3 localScale_{1, 1, 1};
+  std::uint64_t localPoseRevision_ = 0;
   mutable bool poseDirty_ = true;
   mutable Vector3 worldPosition_{0, 0, 0};
   mutable Quaternion worldRotation_ = Quaternion::identity;

@@ -434,32 +434,25 @@ void WheelCollider::Impl::Step(PhysicsWorld::Impl& physics, float dt) {
 
 // --- WheelCollider -------------------------------------------------------------------------------
 
-WheelCollider::WheelCollider() : impl_(std::make_unique<Impl>(this)) {}
+WheelCollider::WheelCollider()
+    : impl_(std::make_unique<Impl>(this)),
+      omega_(&impl_->omega),
+      spinDegrees_(&impl_->spinDegrees),
+      grounded_(&impl_->grounded),
+      hit_(&impl_->hit) {}
 
 WheelCollider::~WheelCollider() = default;
-
-float WheelCollider::rpm() const { return impl_->omega * 60.0f / (2.0f * Mathf::PI); }
-
-bool WheelCollider::isGrounded() const { return impl_->grounded; }
-
-bool WheelCollider::GetGroundHit(WheelHit& hit) const {
-  if (!impl_->grounded) {
-    hit = WheelHit{};
-    return false;
-  }
-  hit = impl_->hit;
-  return true;
-}
 
 Vector3 WheelCollider::GetWorldPosition() const {
   const SceneObject* o = sceneObject();
   if (!o) return center;
+  // The pose first (it may be rebuilt), the travel after: nothing is held across the rebuild.
+  const Vector3 top = o->TransformPoint(center);
+  const Vector3 up = o->up();
   const float d = std::max(suspensionDistance, 0.0f);
   const float c = impl_->grounded ? impl_->compression : 0.0f;
-  return o->TransformPoint(center) - o->up() * (d - c);
+  return top - up * (d - c);
 }
-
-float WheelCollider::spinAngle() const { return impl_->spinDegrees; }
 
 Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
   return objectRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spinAngle, Vector3::right);
@@ -475,7 +468,7 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
   position = GetWorldPosition();
   // The steering and rolling parts are kept for the angles they were made from (PoseRotation's
   // parts): wheels are posed every frame, the rolling angle moves only in a physics step.
-  if (!(steerAngle == impl_->poseSteerCached)) {
+  if (!(steerAngle == impl_->poseSteerCached) || std::signbit(steerAngle) != std::signbit(impl_->poseSteerCached)) {
     impl_->poseSteerCached = steerAngle;
     impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);
   }

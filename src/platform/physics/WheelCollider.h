@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -88,15 +89,23 @@ class WheelCollider : public Component {
   float steerAngle = 0.0f;    // degrees, right positive
 
   // --- state -----------------------------------------------------------------------------------
-  float rpm() const;
-  bool isGrounded() const;
-  bool GetGroundHit(WheelHit& hit) const;  // false (and hit cleared) when not touching the ground
+  float rpm() const { return *omega_ * 60.0f / (2.0f * Mathf::PI); }
+  bool isGrounded() const { return *grounded_; }
+  // False (and hit cleared) when not touching the ground.
+  bool GetGroundHit(WheelHit& hit) const {
+    if (!*grounded_) {
+      hit = WheelHit{};
+      return false;
+    }
+    hit = *hit_;
+    return true;
+  }
   // Wheel centre at the current compression; rotation = object rotation x steer x spin about x.
   void GetWorldPose(Vector3& position, Quaternion& rotation) const;
   // The two halves of GetWorldPose, the same to the bit: a wheel model posed by its own rolling
   // angle needs only the position, and the rotation can be put together later from its parts.
   Vector3 GetWorldPosition() const;
-  float spinAngle() const;  // the rolling angle of the pose, degrees within a turn
+  float spinAngle() const { return *spinDegrees_; }  // the rolling angle of the pose, degrees within a turn
   static Quaternion PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle);
   float sprungMass() const;             // suspension force / g of the last step, kg
   float suspensionCompression() const;  // metres compressed from full extension
@@ -115,6 +124,12 @@ class WheelCollider : public Component {
 
  private:
   std::unique_ptr<Impl> impl_;
+  // The model's read-outs (spin, rolling angle, contact), read in place: game code asks for them
+  // many times a step, and a call each time would cost more than the reading.
+  const float* omega_;
+  const float* spinDegrees_;
+  const bool* grounded_;
+  const WheelHit* hit_;
 };
 
 }  // namespace engine
