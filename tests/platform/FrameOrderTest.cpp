@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <string>
 #include <utility>
@@ -572,6 +575,35 @@ TEST_F(FrameOrder, WorldTurnsMatchTheQuaternionToTheBit) {
                   bits(Vector3(local.x / scale.x, local.y / scale.y, local.z / scale.z)));
       }
     }
+  }
+}
+
+// An unturned child takes its parent's rotation as the product with the identity gives it, sign
+// bits of zero parts and non-numbers included.
+TEST_F(FrameOrder, UnturnedChildRotationIsTheProductToTheBit) {
+  test::HeadlessWorld w;
+  auto bits = [](const Quaternion& q) {  // NaNs compare too
+    return std::vector<std::uint32_t>{std::bit_cast<std::uint32_t>(q.x), std::bit_cast<std::uint32_t>(q.y),
+                                      std::bit_cast<std::uint32_t>(q.z), std::bit_cast<std::uint32_t>(q.w)};
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const Quaternion parents[] = {
+      Quaternion::Euler(10, 20, 30),          // no zero part
+      Quaternion::Euler(0, 90, 0),            // zero parts
+      Quaternion(-0.0f, 0.6f, -0.0f, -0.8f),  // negative zeros
+      Quaternion(0.5f, 0.5f, 0.5f, -0.0f),    // a negative zero w
+      Quaternion(1e-40f, 0.6f, 0.8f, 1e-40f),  // subnormal parts
+      Quaternion(inf, 0.5f, 0.5f, 0.5f),
+      Quaternion(nan, 0.5f, 0.5f, 0.5f),
+  };
+  for (const Quaternion& q : parents) {
+    SceneObject* a = SceneObject::Create("a");
+    SceneObject* b = SceneObject::Create("b", a);
+    a->setLocalRotation(q);
+    EXPECT_EQ(bits(b->rotation()), bits(q * Quaternion::identity)) << q.x << " " << q.y << " " << q.z << " " << q.w;
+    const Vector3 p(0.3f, -1.7f, 2.9f);
+    const Vector3 turned = b->TransformDirection(p), expected = (q * Quaternion::identity) * p;
+    EXPECT_EQ(bits(Quaternion(turned.x, turned.y, turned.z, 0)), bits(Quaternion(expected.x, expected.y, expected.z, 0)));
   }
 }
 

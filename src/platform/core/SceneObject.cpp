@@ -173,20 +173,45 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
          std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z) &&
          std::bit_cast<std::uint32_t>(a.w) == std::bit_cast<std::uint32_t>(b.w);
 }
+// The identity rotation to the bit (+-0 parts allowed, w exactly 1).
+bool IsIdentity(const Quaternion& q) {
+  return ((std::bit_cast<std::uint32_t>(q.x) | std::bit_cast<std::uint32_t>(q.y) | std::bit_cast<std::uint32_t>(q.z)) &
+          0x7fffffffu) == 0 &&
+         std::bit_cast<std::uint32_t>(q.w) == 0x3f800000u;
+}
+
+// No part zero, infinite or NaN. Times an identity, each part of such a rotation is itself plus or
+// minus zeros, which give it back to the bit; a zero part could come back with the other sign.
+bool AllPartsFiniteNonZero(const Quaternion& q) {
+  const auto ok = [](float f) { return (std::bit_cast<std::uint32_t>(f) & 0x7fffffffu) - 1u < 0x7f7fffffu; };
+  return ok(q.x) & ok(q.y) & ok(q.z) & ok(q.w);
+}
+
+bool IsUnitScale(const Vector3& s) {
+  return std::bit_cast<std::uint32_t>(s.x) == 0x3f800000u && std::bit_cast<std::uint32_t>(s.y) == 0x3f800000u &&
+         std::bit_cast<std::uint32_t>(s.z) == 0x3f800000u;
+}
 }  // namespace
 
 void SceneObject::RecomputePose() const {
   if (parent_) {
     if (parent_->poseDirty_) parent_->RecomputePose();
     const Vector3 ps = parent_->worldScale_;
-    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    // Most objects sit unturned below their parent: the product is the parent's rotation to the
+    // bit, which then has the parent's matrix too, so neither is worked out again.
+    if (IsIdentity(localRotation_) && AllPartsFiniteNonZero(parent_->worldRotation_)) {
+      worldRotation_ = parent_->worldRotation_;
+      worldTerms_ = parent_->worldTerms_;
+    } else {
+      worldRotation_ = parent_->worldRotation_ * localRotation_;
+      // The same rotation, to the bit, has the same matrix.
+      if (SameBits(worldRotation_, parent_->worldRotation_))
+        worldTerms_ = parent_->worldTerms_;
+      else
+        worldTerms_ = RotationTerms::Of(worldRotation_);
+    }
     worldPosition_ = parent_->worldPosition_ + parent_->worldTerms_.Apply(Vector3::Scale(ps, localPosition_));
     worldScale_ = Vector3::Scale(ps, localScale_);
-    // Most objects sit unturned below their parent: the same rotation, to the bit, has the same matrix.
-    if (SameBits(worldRotation_, parent_->worldRotation_))
-      worldTerms_ = parent_->worldTerms_;
-    else
-      worldTerms_ = RotationTerms::Of(worldRotation_);
   } else {
     worldRotation_ = localRotation_;
     worldPosition_ = localPosition_;
@@ -213,7 +238,9 @@ static Vector3 SafeDivide(const Vector3& v, const Vector3& s);
 void SceneObject::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   if (parent_) {
     if (parent_->poseDirty_) parent_->RecomputePose();
-    localPosition_ = SafeDivide(parent_->worldTerms_.ApplyInverse(p - parent_->worldPosition_), parent_->worldScale_);
+    const Vector3 v = parent_->worldTerms_.ApplyInverse(p - parent_->worldPosition_);
+    // A division by exactly 1 gives every value back, so an unscaled parent skips the three.
+    localPosition_ = IsUnitScale(parent_->worldScale_) ? v : SafeDivide(v, parent_->worldScale_);
     localRotation_ = Quaternion::Inverse(parent_->worldRotation_) * q;
   } else {
     localPosition_ = p;
