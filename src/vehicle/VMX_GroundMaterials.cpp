@@ -35,13 +35,6 @@ void VMX_GroundMaterials::SetInstance(std::shared_ptr<VMX_GroundMaterials> mater
   current_ = Cache().get();
 }
 
-int VMX_GroundMaterials::IndexOf(const engine::PhysicMaterial* material) const {
-  if (!material) return -1;
-  for (std::size_t i = 0; i < frictions.size(); ++i)
-    if (frictions[i].groundMaterial.get() == material) return static_cast<int>(i);
-  return -1;
-}
-
 engine::PhysicMaterialRef VMX_GroundMaterials::SurfaceMaterial(const std::string& name) {
   if (name.empty()) return nullptr;
   static std::map<std::string, engine::PhysicMaterialRef> table;

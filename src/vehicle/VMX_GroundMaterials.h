@@ -58,8 +58,15 @@ class VMX_GroundMaterials {
   std::vector<GroundMaterialFrictions> frictions;
   std::vector<TerrainFrictions> terrainFrictions;
 
-  // Position in `frictions` of the first entry for this surface material; -1 when none.
-  int IndexOf(const engine::PhysicMaterial* material) const;
+  // Position in `frictions` of the first entry for this surface material; -1 when none. Asked by
+  // every wheel every step: inline, it is a short loop.
+  int IndexOf(const engine::PhysicMaterial* material) const {
+    if (!material) return -1;
+    const std::size_t entries = frictions.size();
+    for (std::size_t i = 0; i < entries; ++i)
+      if (frictions[i].groundMaterial.get() == material) return static_cast<int>(i);
+    return -1;
+  }
 
   // The one surface material of a given name for the whole run. Ground is recognised by material
   // identity, so colliders and terrains built by content must take theirs from here to match the

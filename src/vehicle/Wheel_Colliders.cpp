@@ -456,7 +456,7 @@ void Wheel_Colliders::FixedUpdate() {
     }
   }
 
-  DetectGround(wc);
+  const int firstListed = DetectGround(wc);
   // Only DetectGround moves the index and the hit, and nothing in these passes touches the ground
   // table: one look-up, and one reading of where the wheel touches, serve them all.
   const GroundMaterialFrictions* ground = Ground(groundIndex);
@@ -466,13 +466,13 @@ void Wheel_Colliders::FixedUpdate() {
   UpdateSkidmarks(ground);
   if (AnyWheelParticles()) UpdateParticles(ground, placed);
   UpdateSounds(ground);
-  UpdateFlatTyre(wc, placed);
+  UpdateFlatTyre(wc, placed, firstListed);
   UpdateStabilityBrake(c);
 }
 
 void Wheel_Colliders::DetectGround() { DetectGround(WheelCollider()); }
 
-void Wheel_Colliders::DetectGround(engine::WheelCollider* wc) {
+int Wheel_Colliders::DetectGround(engine::WheelCollider* wc) {
   if (wc) {
     isGrounded = wc->GetGroundHit(wheelHit);  // clears the hit when off the ground
   } else {
@@ -482,19 +482,21 @@ void Wheel_Colliders::DetectGround(engine::WheelCollider* wc) {
   VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance();
   if (!materials) {
     groundIndex = 0;
-    return;
+    return -1;
   }
   const std::vector<IndexedTerrain>* terrains = nullptr;
+  int listed = -1;
   if (isGrounded && wheelHit.collider && wheelHit.collider->material) {
     // A listed collider material is the answer the full search would give: its first entry.
-    const int listed = materials->IndexOf(wheelHit.collider->material.get());
+    listed = materials->IndexOf(wheelHit.collider->material.get());
     if (listed >= 0 && wheelHit.point != Vector3::zero) {
       groundIndex = listed;
-      return;
+      return listed;
     }
     if (listed < 0) terrains = GroundIndex::Terrains();  // only asked when the collider material is not listed
   }
   groundIndex = FindGroundIndex(*materials, isGrounded, wheelHit, sceneObject()->position(), terrains);
+  return listed;
 }
 
 void Wheel_Colliders::UpdateFrictions() {
@@ -666,10 +668,10 @@ void Wheel_Colliders::UpdateSounds(const GroundMaterialFrictions* ground) {
 }
 
 void Wheel_Colliders::UpdateFlatTyre() {
-  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc, Placed());
+  if (engine::WheelCollider* wc = WheelCollider()) UpdateFlatTyre(wc, Placed(), 0);
 }
 
-void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
+void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed, int firstListed) {
   if (deflated) {
     RollFlat(wc->rpm());
   } else if (engine::AudioSource* flat = flatSource.get()) {
@@ -679,11 +681,15 @@ void Wheel_Colliders::UpdateFlatTyre(engine::WheelCollider* wc, bool placed) {
   if (engine::ParticleSystem* ps = wheelDeflateParticles.get()) SetEmission(ps, deflated && wc->rpm() > 100.0f && isGrounded);
 
   // A flat tyre stays flat until Inflate: Deflate would do nothing, so the grounds are not searched.
-  if (!deflated && placed && wheelHit.collider && wheelHit.collider->material) {
+  // Entries before the first with the hit material cannot match, and with none listed none can.
+  if (!deflated && placed && firstListed >= 0 && wheelHit.collider && wheelHit.collider->material) {
     if (VMX_GroundMaterials* materials = VMX_GroundMaterials::Instance()) {
       const engine::PhysicMaterial* material = wheelHit.collider->material.get();
-      for (const GroundMaterialFrictions& ground : materials->frictions)
+      const std::size_t entries = materials->frictions.size();
+      for (std::size_t i = static_cast<std::size_t>(firstListed); i < entries; ++i) {
+        const GroundMaterialFrictions& ground = materials->frictions[i];
         if (ground.deflate && ground.groundMaterial.get() == material) Deflate();
+      }
     }
   }
 }

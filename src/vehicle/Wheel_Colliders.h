@@ -182,14 +182,17 @@ class Wheel_Colliders : public VMX_Core {
   // public ones look it up themselves), and the neighbours FixedUpdate has in hand. Each runs for
   // every wheel every step: they are folded into the step's pass, which then reads the wheel's
   // state once instead of once per call.
-  [[gnu::always_inline]] inline void DetectGround(engine::WheelCollider* wc);
+  // Returns the first ground entry listed for the hit collider's material when it looked one up,
+  // else -1: no entry before it has that material, so the flat-tyre check starts there.
+  [[gnu::always_inline]] inline int DetectGround(engine::WheelCollider* wc);
   [[gnu::always_inline]] inline void UpdateFrictions(TractorController* c, engine::WheelCollider* wc,
                                                      const GroundMaterialFrictions* ground);
   [[gnu::always_inline]] inline void UpdateSlip(bool placed);
   [[gnu::always_inline]] inline void UpdateSkidmarks(const GroundMaterialFrictions* ground);
   void UpdateParticles(const GroundMaterialFrictions* ground, bool placed);
   [[gnu::always_inline]] inline void UpdateSounds(const GroundMaterialFrictions* ground);
-  [[gnu::always_inline]] inline void UpdateFlatTyre(engine::WheelCollider* wc, bool placed);
+  // firstListed: the first ground entry with the hit material (0 when not known, -1 when none).
+  [[gnu::always_inline]] inline void UpdateFlatTyre(engine::WheelCollider* wc, bool placed, int firstListed);
   [[gnu::always_inline]] inline void UpdateStabilityBrake(TractorController* c);
   [[gnu::noinline]] void RollFlat(float rpm);  // the flat tyre's rumble, by the wheel's spin
   // The wheel stands on a real contact point (the hit of the last ground detection).

@@ -517,6 +517,28 @@ TEST(WheelFlatTyre, GroundThatDeflatesFlattensEveryWheelOnIt) {
   }
 }
 
+// A ground may be listed more than once: the first entry sets the grip, and any entry for it that
+// deflates flattens the tyre, wherever it sits in the table.
+TEST(WheelFlatTyre, LaterEntryOfAListedGroundStillDeflates) {
+  const struct {
+    const char* ground;
+    bool expectFlat;
+  } cases[] = {{"Asphalt", true}, {"Mud", false}};
+  for (const auto& c : cases) {
+    Rig rig;
+    game::GroundMaterialFrictions nails = rig.grounds->frictions[1];  // asphalt again, after the nails
+    nails.deflate = true;
+    rig.grounds->frictions.push_back(nails);
+    rig.Ground(c.ground);
+    TractorController* car = rig.Vehicle({20, 0, 20});
+    rig.Step(50);
+    for (Wheel_Colliders* w : car->AllWheelColliders()) {
+      EXPECT_EQ(w->deflated, c.expectFlat) << c.ground;
+      EXPECT_EQ(w->groundIndex, c.expectFlat ? 1 : 2) << c.ground;
+    }
+  }
+}
+
 // --- torque and steering as applied -----------------------------------------------------------------
 
 TEST(WheelApply, BrakeMotorAndSteerReachTheCollider) {
