@@ -439,20 +439,10 @@ WheelCollider::WheelCollider()
       omega_(&impl_->omega),
       spinDegrees_(&impl_->spinDegrees),
       grounded_(&impl_->grounded),
+      compression_(&impl_->compression),
       hit_(&impl_->hit) {}
 
 WheelCollider::~WheelCollider() = default;
-
-Vector3 WheelCollider::GetWorldPosition() const {
-  const SceneObject* o = sceneObject();
-  if (!o) return center;
-  // The pose first (it may be rebuilt), the travel after: nothing is held across the rebuild.
-  const Vector3 top = o->TransformPoint(center);
-  const Vector3 up = o->up();
-  const float d = std::max(suspensionDistance, 0.0f);
-  const float c = impl_->grounded ? impl_->compression : 0.0f;
-  return top - up * (d - c);
-}
 
 Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
   return objectRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spinAngle, Vector3::right);

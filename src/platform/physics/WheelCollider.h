@@ -1,8 +1,11 @@
 #pragma once
 
+#include <algorithm>
+
 #include "platform/core/Component.h"
 #include "platform/core/Mathf.h"
 #include "platform/core/Quaternion.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Vector3.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -104,7 +107,17 @@ class WheelCollider : public Component {
   void GetWorldPose(Vector3& position, Quaternion& rotation) const;
   // The two halves of GetWorldPose, the same to the bit: a wheel model posed by its own rolling
   // angle needs only the position, and the rotation can be put together later from its parts.
-  Vector3 GetWorldPosition() const;
+  // Inline: every wheel model asks for it every frame.
+  Vector3 GetWorldPosition() const {
+    const SceneObject* o = sceneObject();
+    if (!o) return center;
+    // The pose first (it may be rebuilt), the travel after: nothing is held across the rebuild.
+    const Vector3 top = o->TransformPoint(center);
+    const Vector3 up = o->up();
+    const float d = std::max(suspensionDistance, 0.0f);
+    const float c = *grounded_ ? *compression_ : 0.0f;
+    return top - up * (d - c);
+  }
   float spinAngle() const { return *spinDegrees_; }  // the rolling angle of the pose, degrees within a turn
   static Quaternion PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle);
   float sprungMass() const;             // suspension force / g of the last step, kg
@@ -129,6 +142,7 @@ class WheelCollider : public Component {
   const float* omega_;
   const float* spinDegrees_;
   const bool* grounded_;
+  const float* compression_;
   const WheelHit* hit_;
 };
 
