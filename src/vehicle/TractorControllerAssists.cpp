@@ -140,19 +140,28 @@ void TractorController::AntiRollBars() {
   // Kept for the later passes only within a physics step, which moves nothing in between; a pass run
   // on its own measures afresh.
   stepMeasured_ = stepBody_ != nullptr;
-  auto push = [rb, &com](const Corner& c, float force) {
-    if (c.grounded) PushAt(rb, c.up * force, c.position, com);
+  // Each corner is pushed by two bars from the same place: its lever is found once. The eight pushes
+  // go into the body's sums in their order as PushAt would add them, held together until the last.
+  // Unlike PushAt they do not test for a push of nothing: adding one leaves the sums as they were
+  // (see PushAt), and the test costs about what the sums do.
+  auto leverOf = [&com](const Corner& c) { return c.grounded ? c.position - com : Vector3{}; };
+  const Vector3 lFL = leverOf(FL), lFR = leverOf(FR), lRL = leverOf(RL), lRR = leverOf(RR);
+  engine::Rigidbody::ForceBatch sums(*rb);
+  auto push = [&sums](const Corner& c, const Vector3& lever, float force) {
+    if (!c.grounded) return;
+    const Vector3 f = c.up * force;
+    sums.Add(f, Vector3::Cross(lever, f));
   };
-  auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
+  auto bar = [&](const Corner& a, const Vector3& la, const Corner& b, const Vector3& lb, float stiffness) {
     if (!a.active || !b.active) return;
     const float f = (a.travel - b.travel) * stiffness;
-    push(a, -f);
-    push(b, f);
+    push(a, la, -f);
+    push(b, lb, f);
   };
-  bar(FL, FR, antiRollFrontHorizontal);
-  bar(RL, RR, antiRollRearHorizontal);
-  bar(FL, RL, antiRollVertical);
-  bar(FR, RR, antiRollVertical);
+  bar(FL, lFL, FR, lFR, antiRollFrontHorizontal);
+  bar(RL, lRL, RR, lRR, antiRollRearHorizontal);
+  bar(FL, lFL, RL, lRL, antiRollVertical);
+  bar(FR, lFR, RR, lRR, antiRollVertical);
 }
 
 void TractorController::SteerHelper(float dt) {

@@ -123,6 +123,43 @@ TEST(Rigidbody, CombinedReadsAndPairedPushMatchTheSingleCallsExactly) {
   }
 }
 
+// A batch must leave the sums exactly as the single calls would: pushes before it, in it (a push of
+// nothing among them) and after it, on a turned body.
+TEST(Rigidbody, ForceBatchMatchesSingleForceCallsExactly) {
+  auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  PhysicsScene s;
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 2, 3}, 4);
+  SceneObject* b = Box("B", {50, 0, 0}, {1, 2, 3}, 4);
+  auto* ra = a->GetComponent<engine::Rigidbody>();
+  auto* rbB = b->GetComponent<engine::Rigidbody>();
+  for (engine::Rigidbody* rb : {ra, rbB}) {
+    rb->useGravity = false;
+    rb->transform()->setRotation(Quaternion::Euler(10, 35, -20));
+    rb->setAngularVelocity({0.4f, 1.3f, -0.6f});
+  }
+  s.Step(2);
+  const Vector3 pushes[][2] = {{{3.1f, -1.7f, 0.9f}, {-0.8f, 2.3f, 1.1f}},
+                               {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}},
+                               {{1e-3f, 7.7f, -2.2f}, {0.3f, -1e4f, 0.05f}},
+                               {{-3.1f, 1.7f, -0.9f}, {0.8f, -2.3f, -1.1f}}};
+  const Vector3 before{0.25f, 0.5f, -4.0f}, after{-1.5f, 0.125f, 9.0f};
+  for (int step = 0; step < 2; ++step) {
+    ra->AddForceAndTorque(before, after);
+    {
+      engine::Rigidbody::ForceBatch batch(*ra);
+      for (const auto& p : pushes) batch.Add(p[0], p[1]);
+    }
+    ra->AddForceAndTorque(after, before);
+    rbB->AddForceAndTorque(before, after);
+    for (const auto& p : pushes) rbB->AddForceAndTorque(p[0], p[1]);
+    rbB->AddForceAndTorque(after, before);
+    s.Step();
+    EXPECT_TRUE(same(ra->velocity(), rbB->velocity()));
+    EXPECT_TRUE(same(ra->angularVelocity(), rbB->angularVelocity()));
+    EXPECT_FALSE(same(ra->velocity(), Vector3::zero));
+  }
+}
+
 TEST(Rigidbody, DragSlowsAsOneOverOnePlusDragTimesStep) {
   PhysicsScene s;
   SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);
