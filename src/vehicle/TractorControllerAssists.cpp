@@ -104,7 +104,7 @@ void TractorController::AntiRollBars() {
     Vector3 up{}, position{};  // where the bar pushes, and along what
     Vector3 point{};           // the ground hit, zero off the ground
   };
-  auto measure = [](Wheel_Colliders* w) {
+  auto measure = [](Wheel_Colliders* w) __attribute__((always_inline)) {
     Corner c{w, w->WheelCollider()};
     c.active = w->isActiveAndEnabled();
     engine::WheelHit hit;
@@ -147,7 +147,7 @@ void TractorController::AntiRollBars() {
   auto leverOf = [&com](const Corner& c) { return c.grounded ? c.position - com : Vector3{}; };
   const Vector3 lFL = leverOf(FL), lFR = leverOf(FR), lRL = leverOf(RL), lRR = leverOf(RR);
   engine::Rigidbody::ForceBatch sums(*rb);
-  auto push = [&sums](const Corner& c, const Vector3& lever, float force) {
+  auto push = [&sums](const Corner& c, const Vector3& lever, float force) __attribute__((always_inline)) {
     if (!c.grounded) return;
     const Vector3 f = c.up * force;
     sums.Add(f, Vector3::Cross(lever, f));
