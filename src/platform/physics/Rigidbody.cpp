@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -12,6 +14,22 @@ namespace engine {
 
 namespace {
 bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Two transforms with the very same bytes, padding included: a kept copy of one not written since.
+// A few wide compares, where comparing the floats one by one takes a branch pair each.
+bool SameBytes(const btTransform& a, const btTransform& b) {
+  static_assert(sizeof(btTransform) == 8 * sizeof(std::uint64_t));
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t d = 0;
+  for (std::size_t i = 0; i < sizeof(btTransform); i += sizeof(std::uint64_t)) {
+    std::uint64_t u, v;
+    std::memcpy(&u, pa + i, sizeof u);
+    std::memcpy(&v, pb + i, sizeof v);
+    d |= u ^ v;
+  }
+  return d == 0;
+}
 }  // namespace
 
 // --- Rigidbody::Impl -----------------------------------------------------------------------------
@@ -24,6 +42,11 @@ PhysicsPose Rigidbody::Impl::ObjectPose() const {
   if (rb && world) {
     const btTransform& bodyWorld = rb->getCenterOfMassTransform();
     PoseFromBody& cache = poseFromBody;
+    // The same bits as the pose was made from give that pose; anything else is compared as floats
+    // (a NaN never compares equal and is worked out afresh, to the same bits).
+    if (cache.valid && SameBytes(cache.bodyWorld, bodyWorld) &&
+        (cache.revision == bodyFromObjectRevision || SameBytes(cache.objectFromBody, objectFromBody)))
+      return cache.pose;
     if (!cache.valid || !(cache.bodyWorld == bodyWorld) ||
         (cache.revision != bodyFromObjectRevision && !(cache.objectFromBody == objectFromBody)))
       return SteppedObjectPose();
