@@ -279,6 +279,28 @@ TEST(Rigidbody, SleepAndWakeUp) {
   EXPECT_LT(o->position().y, y);
 }
 
+// Setting a motion wakes a sleeping body for the next step; left alone again it settles back to sleep.
+TEST(Rigidbody, SettingAMotionWakesASleepingBody) {
+  for (bool angular : {false, true}) {
+    SCOPED_TRACE(angular ? "angular" : "linear");
+    PhysicsScene s;
+    Ground("Ground", {20, 1, 20});
+    SceneObject* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 10);
+    auto* rb = box->GetComponent<engine::Rigidbody>();
+    s.StepSeconds(4);
+    ASSERT_TRUE(rb->IsSleeping());
+    if (angular)
+      rb->setAngularVelocity({0, 1e-3f, 0});
+    else
+      rb->setVelocity({1e-3f, 0, 0});
+    EXPECT_FALSE(rb->IsSleeping());
+    s.Step();
+    EXPECT_FALSE(rb->IsSleeping());
+    s.StepSeconds(4);
+    EXPECT_TRUE(rb->IsSleeping());
+  }
+}
+
 TEST(Rigidbody, TeleportingTheObjectMovesTheBody) {
   PhysicsScene s;
   Ground("Ground", {20, 1, 20});

@@ -1,6 +1,7 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -29,6 +30,14 @@ bool SameBytes(const btTransform& a, const btTransform& b) {
     d |= u ^ v;
   }
   return d == 0;
+}
+
+// btCollisionObject::activate(true), left out when it would change nothing: the body awake already
+// with its sleep timer at +0 (to the bit), which is how a moving body stays.
+void Wake(const btRigidBody* rb) {
+  static_assert(sizeof(btScalar) == sizeof(std::uint32_t));
+  if (rb->getActivationState() == ACTIVE_TAG && std::bit_cast<std::uint32_t>(rb->getDeactivationTime()) == 0u) return;
+  rb->activate(true);
 }
 }  // namespace
 
@@ -158,7 +167,7 @@ void Rigidbody::setVelocity(const Vector3& v) {
   impl_->velocity = v;
   if (impl_->rb && !impl_->kinematic) {
     impl_->rb->setLinearVelocity(ToBt(v));
-    if (v.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+    if (v.sqrMagnitude() > 0.0f) Wake(impl_->rb.get());
   }
 }
 
@@ -178,7 +187,7 @@ void Rigidbody::setAngularVelocity(const Vector3& w) {
   impl_->angularVelocity = c;
   if (impl_->rb && !impl_->kinematic) {
     impl_->rb->setAngularVelocity(ToBt(c));
-    if (c.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+    if (c.sqrMagnitude() > 0.0f) Wake(impl_->rb.get());
   }
 }
 
