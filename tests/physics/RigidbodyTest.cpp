@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "physics/PhysicsFixture.h"
 
@@ -158,6 +159,38 @@ TEST(Rigidbody, ForceBatchMatchesSingleForceCallsExactly) {
     EXPECT_TRUE(same(ra->angularVelocity(), rbB->angularVelocity()));
     EXPECT_FALSE(same(ra->velocity(), Vector3::zero));
   }
+}
+
+// One push that is not a number or is infinite drops the whole step's input, wherever it sits among
+// the sums (any mode, force or torque, any axis); the body then moves as if nothing pushed it.
+TEST(Rigidbody, NonFinitePushDropsTheWholeStepsInput) {
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  for (ForceMode mode : {ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange})
+    for (bool torque : {false, true})
+      for (int axis = 0; axis < 3; ++axis)
+        for (float b : bad) {
+          SCOPED_TRACE(::testing::Message() << static_cast<int>(mode) << (torque ? " torque " : " force ") << axis
+                                            << " " << b);
+          PhysicsScene s;
+          SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 2);
+          auto* rb = o->GetComponent<engine::Rigidbody>();
+          rb->useGravity = false;
+          s.Step();
+          rb->AddForceAndTorque({1, 2, 3}, {0.5f, -1, 2});  // good pushes in the same step
+          Vector3 v{0.5f, -0.25f, 1.0f};
+          v[axis] = b;
+          if (torque)
+            rb->AddTorque(v, mode);
+          else
+            rb->AddForce(v, mode);
+          s.Step();
+          EXPECT_EQ(rb->velocity(), Vector3::zero);
+          EXPECT_EQ(rb->angularVelocity(), Vector3::zero);
+          rb->AddForceAndTorque({1, 2, 3}, {0.5f, -1, 2});
+          s.Step();
+          EXPECT_NE(rb->velocity(), Vector3::zero);  // and the next step takes pushes again
+        }
 }
 
 TEST(Rigidbody, DragSlowsAsOneOverOnePlusDragTimesStep) {

@@ -100,11 +100,15 @@ bool Rigidbody::Impl::HasInput() const {
 
 bool Rigidbody::Impl::InputFinite() const {
   // v - v is exactly 0 for every finite v and NaN for an infinity or a NaN, and a NaN survives the
-  // sum: one test for all 24 numbers instead of one branch each.
-  auto zero = [](const Vector3& v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z); };
-  return zero(force) + zero(torque) + zero(accel) + zero(angularAccel) + zero(linearImpulse) + zero(angularImpulse) +
-             zero(linearDv) + zero(angularDw) ==
-         0.0f;
+  // sums: one test for all 24 numbers instead of one branch each. The sums are laid out as 24
+  // floats in a row and are taken four abreast.
+  static_assert(sizeof(RigidbodyForceSums) == 24 * sizeof(float));
+  float v[24];
+  std::memcpy(v, static_cast<const RigidbodyForceSums*>(this), sizeof v);
+  float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 24; i += 4)
+    for (int j = 0; j < 4; ++j) lane[j] += v[i + j] - v[i + j];
+  return (lane[0] + lane[1]) + (lane[2] + lane[3]) == 0.0f;
 }
 
 void Rigidbody::Impl::ClearInput() {
