@@ -20,17 +20,13 @@ using engine::Vector3;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Rigidbody::AddForceAtPosition with the body's world centre of mass already known: forces do not
 // move it within a physics step, so the assists find it once for all their pushes.
-// A push of nothing (a bar without stiffness or travel difference, downforce at a standstill) is
-// left out: the body's sums start every step at +0 and only ever add, so they are never -0, and
-// adding a zero force and its zero torque (a finite lever) to them leaves every bit as it was.
+// A push of nothing (a bar without stiffness or travel difference, downforce at a standstill) needs
+// no test to leave it out: the body's sums start every step at +0 and only ever add, so they are
+// never -0, and adding a zero force and its zero torque (a finite lever) leaves every bit as it was.
 inline void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
-  const Vector3 lever = at - com;
-  if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f && Finite(lever)) return;
-  rb->AddForceAndTorque(f, Vector3::Cross(lever, f), engine::ForceMode::Force);
+  rb->AddForceAndTorque(f, Vector3::Cross(at - com, f), engine::ForceMode::Force);
 }
 
 // Rigidbody::AddRelativeTorque through the body's rotation when the anti-roll bars have read it this
@@ -142,8 +138,6 @@ void TractorController::AntiRollBars() {
   stepMeasured_ = stepBody_ != nullptr;
   // Each corner is pushed by two bars from the same place: its lever is found once. The eight pushes
   // go into the body's sums in their order as PushAt would add them, held together until the last.
-  // Unlike PushAt they do not test for a push of nothing: adding one leaves the sums as they were
-  // (see PushAt), and the test costs about what the sums do.
   auto leverOf = [&com](const Corner& c) { return c.grounded ? c.position - com : Vector3{}; };
   const Vector3 lFL = leverOf(FL), lFR = leverOf(FR), lRL = leverOf(RL), lRR = leverOf(RR);
   engine::Rigidbody::ForceBatch sums(*rb);
