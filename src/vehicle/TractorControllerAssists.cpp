@@ -20,17 +20,13 @@ using engine::Vector3;
 
 namespace {
 
-bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Rigidbody::AddForceAtPosition with the body's world centre of mass already known: forces do not
 // move it within a physics step, so the assists find it once for all their pushes.
-// A push of nothing (a bar without stiffness or travel difference, downforce at a standstill) is
-// left out: the body's sums start every step at +0 and only ever add, so they are never -0, and
-// adding a zero force and its zero torque (a finite lever) to them leaves every bit as it was.
+// A push of nothing (a bar without stiffness or travel difference, downforce at a standstill) needs
+// no test to leave it out: the body's sums start every step at +0 and only ever add, so they are
+// never -0, and adding a zero force and its zero torque (a finite lever) leaves every bit as it was.
 inline void PushAt(engine::Rigidbody* rb, const Vector3& f, const Vector3& at, const Vector3& com) {
-  const Vector3 lever = at - com;
-  if (f.x == 0.0f && f.y == 0.0f && f.z == 0.0f && Finite(lever)) return;
-  rb->AddForceAndTorque(f, Vector3::Cross(lever, f), engine::ForceMode::Force);
+  rb->AddForceAndTorque(f, Vector3::Cross(at - com, f), engine::ForceMode::Force);
 }
 
 // Rigidbody::AddRelativeTorque through the body's rotation when the anti-roll bars have read it this
@@ -104,7 +100,7 @@ void TractorController::AntiRollBars() {
     Vector3 up{}, position{};  // where the bar pushes, and along what
     Vector3 point{};           // the ground hit, zero off the ground
   };
-  auto measure = [](Wheel_Colliders* w) {
+  auto measure = [](Wheel_Colliders* w) __attribute__((always_inline)) {
     Corner c{w, w->WheelCollider()};
     c.active = w->isActiveAndEnabled();
     engine::WheelHit hit;
@@ -140,19 +136,26 @@ void TractorController::AntiRollBars() {
   // Kept for the later passes only within a physics step, which moves nothing in between; a pass run
   // on its own measures afresh.
   stepMeasured_ = stepBody_ != nullptr;
-  auto push = [rb, &com](const Corner& c, float force) {
-    if (c.grounded) PushAt(rb, c.up * force, c.position, com);
+  // Each corner is pushed by two bars from the same place: its lever is found once. The eight pushes
+  // go into the body's sums in their order as PushAt would add them, held together until the last.
+  auto leverOf = [&com](const Corner& c) { return c.grounded ? c.position - com : Vector3{}; };
+  const Vector3 lFL = leverOf(FL), lFR = leverOf(FR), lRL = leverOf(RL), lRR = leverOf(RR);
+  engine::Rigidbody::ForceBatch sums(*rb);
+  auto push = [&sums](const Corner& c, const Vector3& lever, float force) __attribute__((always_inline)) {
+    if (!c.grounded) return;
+    const Vector3 f = c.up * force;
+    sums.Add(f, Vector3::Cross(lever, f));
   };
-  auto bar = [&](const Corner& a, const Corner& b, float stiffness) {
+  auto bar = [&](const Corner& a, const Vector3& la, const Corner& b, const Vector3& lb, float stiffness) {
     if (!a.active || !b.active) return;
     const float f = (a.travel - b.travel) * stiffness;
-    push(a, -f);
-    push(b, f);
+    push(a, la, -f);
+    push(b, lb, f);
   };
-  bar(FL, FR, antiRollFrontHorizontal);
-  bar(RL, RR, antiRollRearHorizontal);
-  bar(FL, RL, antiRollVertical);
-  bar(FR, RR, antiRollVertical);
+  bar(FL, lFL, FR, lFR, antiRollFrontHorizontal);
+  bar(RL, lRL, RR, lRR, antiRollRearHorizontal);
+  bar(FL, lFL, RL, lRL, antiRollVertical);
+  bar(FR, lFR, RR, lRR, antiRollVertical);
 }
 
 void TractorController::SteerHelper(float dt) {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "physics/PhysicsFixture.h"
 
@@ -123,6 +124,75 @@ TEST(Rigidbody, CombinedReadsAndPairedPushMatchTheSingleCallsExactly) {
   }
 }
 
+// A batch must leave the sums exactly as the single calls would: pushes before it, in it (a push of
+// nothing among them) and after it, on a turned body.
+TEST(Rigidbody, ForceBatchMatchesSingleForceCallsExactly) {
+  auto same = [](const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  PhysicsScene s;
+  SceneObject* a = Box("A", {0, 0, 0}, {1, 2, 3}, 4);
+  SceneObject* b = Box("B", {50, 0, 0}, {1, 2, 3}, 4);
+  auto* ra = a->GetComponent<engine::Rigidbody>();
+  auto* rbB = b->GetComponent<engine::Rigidbody>();
+  for (engine::Rigidbody* rb : {ra, rbB}) {
+    rb->useGravity = false;
+    rb->transform()->setRotation(Quaternion::Euler(10, 35, -20));
+    rb->setAngularVelocity({0.4f, 1.3f, -0.6f});
+  }
+  s.Step(2);
+  const Vector3 pushes[][2] = {{{3.1f, -1.7f, 0.9f}, {-0.8f, 2.3f, 1.1f}},
+                               {{0.0f, -0.0f, 0.0f}, {-0.0f, 0.0f, 0.0f}},
+                               {{1e-3f, 7.7f, -2.2f}, {0.3f, -1e4f, 0.05f}},
+                               {{-3.1f, 1.7f, -0.9f}, {0.8f, -2.3f, -1.1f}}};
+  const Vector3 before{0.25f, 0.5f, -4.0f}, after{-1.5f, 0.125f, 9.0f};
+  for (int step = 0; step < 2; ++step) {
+    ra->AddForceAndTorque(before, after);
+    {
+      engine::Rigidbody::ForceBatch batch(*ra);
+      for (const auto& p : pushes) batch.Add(p[0], p[1]);
+    }
+    ra->AddForceAndTorque(after, before);
+    rbB->AddForceAndTorque(before, after);
+    for (const auto& p : pushes) rbB->AddForceAndTorque(p[0], p[1]);
+    rbB->AddForceAndTorque(after, before);
+    s.Step();
+    EXPECT_TRUE(same(ra->velocity(), rbB->velocity()));
+    EXPECT_TRUE(same(ra->angularVelocity(), rbB->angularVelocity()));
+    EXPECT_FALSE(same(ra->velocity(), Vector3::zero));
+  }
+}
+
+// One push that is not a number or is infinite drops the whole step's input, wherever it sits among
+// the sums (any mode, force or torque, any axis); the body then moves as if nothing pushed it.
+TEST(Rigidbody, NonFinitePushDropsTheWholeStepsInput) {
+  const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity()};
+  for (ForceMode mode : {ForceMode::Force, ForceMode::Acceleration, ForceMode::Impulse, ForceMode::VelocityChange})
+    for (bool torque : {false, true})
+      for (int axis = 0; axis < 3; ++axis)
+        for (float b : bad) {
+          SCOPED_TRACE(::testing::Message() << static_cast<int>(mode) << (torque ? " torque " : " force ") << axis
+                                            << " " << b);
+          PhysicsScene s;
+          SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 2);
+          auto* rb = o->GetComponent<engine::Rigidbody>();
+          rb->useGravity = false;
+          s.Step();
+          rb->AddForceAndTorque({1, 2, 3}, {0.5f, -1, 2});  // good pushes in the same step
+          Vector3 v{0.5f, -0.25f, 1.0f};
+          v[axis] = b;
+          if (torque)
+            rb->AddTorque(v, mode);
+          else
+            rb->AddForce(v, mode);
+          s.Step();
+          EXPECT_EQ(rb->velocity(), Vector3::zero);
+          EXPECT_EQ(rb->angularVelocity(), Vector3::zero);
+          rb->AddForceAndTorque({1, 2, 3}, {0.5f, -1, 2});
+          s.Step();
+          EXPECT_NE(rb->velocity(), Vector3::zero);  // and the next step takes pushes again
+        }
+}
+
 TEST(Rigidbody, DragSlowsAsOneOverOnePlusDragTimesStep) {
   PhysicsScene s;
   SceneObject* o = Box("Box", {0, 0, 0}, {1, 1, 1}, 1);
@@ -240,6 +310,28 @@ TEST(Rigidbody, SleepAndWakeUp) {
   EXPECT_FALSE(rb->IsSleeping());
   s.Step(10);
   EXPECT_LT(o->position().y, y);
+}
+
+// Setting a motion wakes a sleeping body for the next step; left alone again it settles back to sleep.
+TEST(Rigidbody, SettingAMotionWakesASleepingBody) {
+  for (bool angular : {false, true}) {
+    SCOPED_TRACE(angular ? "angular" : "linear");
+    PhysicsScene s;
+    Ground("Ground", {20, 1, 20});
+    SceneObject* box = Box("Box", {0, 0.5f, 0}, {1, 1, 1}, 10);
+    auto* rb = box->GetComponent<engine::Rigidbody>();
+    s.StepSeconds(4);
+    ASSERT_TRUE(rb->IsSleeping());
+    if (angular)
+      rb->setAngularVelocity({0, 1e-3f, 0});
+    else
+      rb->setVelocity({1e-3f, 0, 0});
+    EXPECT_FALSE(rb->IsSleeping());
+    s.Step();
+    EXPECT_FALSE(rb->IsSleeping());
+    s.StepSeconds(4);
+    EXPECT_TRUE(rb->IsSleeping());
+  }
 }
 
 TEST(Rigidbody, TeleportingTheObjectMovesTheBody) {

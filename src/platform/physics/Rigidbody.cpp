@@ -1,7 +1,10 @@
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
@@ -12,6 +15,30 @@ namespace engine {
 
 namespace {
 bool FiniteVector(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Two transforms with the very same bytes, padding included: a kept copy of one not written since.
+// A few wide compares, where comparing the floats one by one takes a branch pair each.
+bool SameBytes(const btTransform& a, const btTransform& b) {
+  static_assert(sizeof(btTransform) == 8 * sizeof(std::uint64_t));
+  const auto* pa = reinterpret_cast<const unsigned char*>(&a);
+  const auto* pb = reinterpret_cast<const unsigned char*>(&b);
+  std::uint64_t d = 0;
+  for (std::size_t i = 0; i < sizeof(btTransform); i += sizeof(std::uint64_t)) {
+    std::uint64_t u, v;
+    std::memcpy(&u, pa + i, sizeof u);
+    std::memcpy(&v, pb + i, sizeof v);
+    d |= u ^ v;
+  }
+  return d == 0;
+}
+
+// btCollisionObject::activate(true), left out when it would change nothing: the body awake already
+// with its sleep timer at +0 (to the bit), which is how a moving body stays.
+void Wake(const btRigidBody* rb) {
+  static_assert(sizeof(btScalar) == sizeof(std::uint32_t));
+  if (rb->getActivationState() == ACTIVE_TAG && std::bit_cast<std::uint32_t>(rb->getDeactivationTime()) == 0u) return;
+  rb->activate(true);
+}
 }  // namespace
 
 // --- Rigidbody::Impl -----------------------------------------------------------------------------
@@ -24,6 +51,11 @@ PhysicsPose Rigidbody::Impl::ObjectPose() const {
   if (rb && world) {
     const btTransform& bodyWorld = rb->getCenterOfMassTransform();
     PoseFromBody& cache = poseFromBody;
+    // The same bits as the pose was made from give that pose; anything else is compared as floats
+    // (a NaN never compares equal and is worked out afresh, to the same bits).
+    if (cache.valid && SameBytes(cache.bodyWorld, bodyWorld) &&
+        (cache.revision == bodyFromObjectRevision || SameBytes(cache.objectFromBody, objectFromBody)))
+      return cache.pose;
     if (!cache.valid || !(cache.bodyWorld == bodyWorld) ||
         (cache.revision != bodyFromObjectRevision && !(cache.objectFromBody == objectFromBody)))
       return SteppedObjectPose();
@@ -68,11 +100,15 @@ bool Rigidbody::Impl::HasInput() const {
 
 bool Rigidbody::Impl::InputFinite() const {
   // v - v is exactly 0 for every finite v and NaN for an infinity or a NaN, and a NaN survives the
-  // sum: one test for all 24 numbers instead of one branch each.
-  auto zero = [](const Vector3& v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z); };
-  return zero(force) + zero(torque) + zero(accel) + zero(angularAccel) + zero(linearImpulse) + zero(angularImpulse) +
-             zero(linearDv) + zero(angularDw) ==
-         0.0f;
+  // sums: one test for all 24 numbers instead of one branch each. The sums are laid out as 24
+  // floats in a row and are taken four abreast.
+  static_assert(sizeof(RigidbodyForceSums) == 24 * sizeof(float));
+  float v[24];
+  std::memcpy(v, static_cast<const RigidbodyForceSums*>(this), sizeof v);
+  float lane[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 24; i += 4)
+    for (int j = 0; j < 4; ++j) lane[j] += v[i + j] - v[i + j];
+  return (lane[0] + lane[1]) + (lane[2] + lane[3]) == 0.0f;
 }
 
 void Rigidbody::Impl::ClearInput() {
@@ -135,7 +171,7 @@ void Rigidbody::setVelocity(const Vector3& v) {
   impl_->velocity = v;
   if (impl_->rb && !impl_->kinematic) {
     impl_->rb->setLinearVelocity(ToBt(v));
-    if (v.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+    if (v.sqrMagnitude() > 0.0f) Wake(impl_->rb.get());
   }
 }
 
@@ -155,7 +191,7 @@ void Rigidbody::setAngularVelocity(const Vector3& w) {
   impl_->angularVelocity = c;
   if (impl_->rb && !impl_->kinematic) {
     impl_->rb->setAngularVelocity(ToBt(c));
-    if (c.sqrMagnitude() > 0.0f) impl_->rb->activate(true);
+    if (c.sqrMagnitude() > 0.0f) Wake(impl_->rb.get());
   }
 }
 

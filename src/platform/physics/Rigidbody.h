@@ -104,6 +104,27 @@ class Rigidbody : public Component {
     AddForce(f, mode);
     AddTorque(t, mode);
   }
+  // A run of AddForceAndTorque calls in ForceMode::Force with nothing else pushing the body between
+  // them: the sums are read once, added to in the same order, and written back when the batch goes,
+  // which gives the very sums the single calls would.
+  class ForceBatch {
+   public:
+    explicit ForceBatch(Rigidbody& rb) : sums_(*rb.sums_), force_(sums_.force), torque_(sums_.torque) {}
+    ForceBatch(const ForceBatch&) = delete;
+    ForceBatch& operator=(const ForceBatch&) = delete;
+    ~ForceBatch() {
+      sums_.force = force_;
+      sums_.torque = torque_;
+    }
+    void Add(const Vector3& f, const Vector3& t) {
+      force_ += f;
+      torque_ += t;
+    }
+
+   private:
+    RigidbodyForceSums& sums_;
+    Vector3 force_, torque_;
+  };
 
   // --- rendering -------------------------------------------------------------------------------
   // Pose at the last two physics steps, for interpolation between them by the backend.
