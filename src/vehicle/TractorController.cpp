@@ -188,7 +188,6 @@ engine::Routine TractorController::StartEngineDelayed() {
 // --- the frame and the physics step ----------------------------------------------------------------
 
 void TractorController::Update() {
-  const VMX_Light::WakeAtFrameEnd lamps(*this, lampInputs_);
   if (!HasRequiredParts()) return;
   const float dt = engine::Time::deltaTime;
 

@@ -466,7 +466,6 @@ class TractorController : public VMX_Core {
   std::vector<Wheel_Colliders*> wheels_;
   std::vector<engine::Ref<VMX_Light>> lightRefs_;
   std::vector<VMX_Light*> lights_;
-  std::array<std::uint64_t, 3> lampInputs_{};  // the lamp inputs last frame (TractorControllerLamps.cpp)
 
   engine::Event<>::Token behaviorToken_ = 0;
   std::vector<std::pair<engine::Event<>*, engine::Event<>::Token>> inputTokens_;

@@ -1,6 +1,5 @@
 #include "vehicle/VMX_Light.h"
 
-#include <bit>
 #include <cmath>
 
 #include "platform/core/Mathf.h"
@@ -110,7 +109,6 @@ void VMX_Light::Start() {
 }
 
 void VMX_Light::Update() {
-  asleep_ = false;
   TractorController* c = CarController();
   if (!c) return;
   targetShare_ = broken ? 0.0f : ShareOf(lightType, indicatorSide, FromController{*c}, brakeThreshold, tailLightFactor);
@@ -125,30 +123,7 @@ void VMX_Light::Update() {
     l->intensity = defaultIntensity * share_;
     const bool lit = share_ > 0.0f;
     if (l->enabled() != lit) l->setEnabled(lit);
-    // Settled: another Update with these inputs would write the same again. Only a lamp its
-    // controller comes before in the pass sleeps, as the controller wakes it within the frame.
-    if (std::bit_cast<std::uint32_t>(share_) == std::bit_cast<std::uint32_t>(targetShare_) && Settled(*c) &&
-        c->isActiveAndEnabled() && c->UpdatesBefore(*this))
-      Sleep();
   }
-}
-
-bool VMX_Light::Settled(const TractorController& c) const {
-  using Bits = std::uint32_t;
-  const float target = broken ? 0.0f : ShareOf(lightType, indicatorSide, FromController{c}, brakeThreshold, tailLightFactor);
-  const float share = (lightType == LightType::Indicator || inertia <= 0.0f)
-                          ? target
-                          : Mathf::MoveTowards(share_, target, engine::Time::deltaTime / inertia);
-  if (std::bit_cast<Bits>(target) != std::bit_cast<Bits>(targetShare_) || std::bit_cast<Bits>(share) != std::bit_cast<Bits>(share_))
-    return false;
-  const engine::Light* l = light_.exists() ? light_.get() : nullptr;
-  return l && std::bit_cast<Bits>(l->intensity) == std::bit_cast<Bits>(defaultIntensity * share_) &&
-         l->enabled() == (share_ > 0.0f);
-}
-
-void VMX_Light::Sleep() {
-  asleep_ = true;
-  SleepUpdate();
 }
 
 }  // namespace game

@@ -393,11 +393,6 @@ void Wheel_Colliders::Update() {
   AlignWheel();
 }
 
-Quaternion Wheel_Colliders::wheelRotation() const {
-  return posed_ ? engine::WheelCollider::PoseRotation(poseObjectRotation_, poseSteerAngle_, poseSpinAngle_)
-                : Quaternion::identity;
-}
-
 void Wheel_Colliders::AlignWheel() {
   engine::SceneObject* model = wheelModel.get();
   if (!model) {
@@ -408,7 +403,7 @@ void Wheel_Colliders::AlignWheel() {
   }
   engine::WheelCollider* wc = WheelCollider();
   if (!wc) return;
-  wheelPosition = wc->GetWorldPosition();
+  wc->GetWorldPose(wheelPosition, wheelRotation);
   // Wrapped so the angle keeps its precision over a long drive; the pose is the same.
   RotationValue = WrapTurn(RotationValue + wc->rpm() * 6.0f * engine::Time::deltaTime);
   // Keyed on the angle's bits: -0 and 0 have sines of different sign (a NaN never matches).
@@ -421,10 +416,6 @@ void Wheel_Colliders::AlignWheel() {
   // The model's own turn first: the collider's rotation is read after the sines, not held across them.
   const Quaternion turn = SpinThenSteer(RotationValue, modelSteerSin_, modelSteerCos_);
   const Quaternion objectRotation = sceneObject()->rotation();
-  posed_ = true;
-  poseObjectRotation_ = objectRotation;
-  poseSteerAngle_ = wc->steerAngle;
-  poseSpinAngle_ = wc->spinAngle();
   // Placing the model moves nothing the rotation is made from, so both go in one set.
   model->SetPositionAndRotation(wheelPosition, objectRotation * turn);
 

@@ -79,9 +79,7 @@ class Wheel_Colliders : public VMX_Core {
   bool isGrounded = false;            ///< the wheel touches ground
   int groundIndex = 0;                ///< entry of VMX_GroundMaterials::frictions under the wheel
   engine::Vector3 wheelPosition{0, 0, 0};  ///< collider pose, world (m)
-  // Collider pose, world, as of the last AlignWheel (identity before the first). Put together
-  // from its parts when asked: the model turns by its own rolling angle and seldom needs it.
-  engine::Quaternion wheelRotation() const;
+  engine::Quaternion wheelRotation = engine::Quaternion::identity;  ///< collider pose, world
   float wheelRPM2Speed = 0.0f;        ///< rim speed (km/h), >= 0
   int lastSkidmark = -1;              ///< the skid-mark strip this wheel continues, -1 = none
   float wheelSlipAmountForward = 0.0f;   ///< forward slip of the contact, -1..1 in use
@@ -222,10 +220,6 @@ class Wheel_Colliders : public VMX_Core {
   mutable bool sideKnown_ = false, sideRight_ = false;
   mutable const engine::SceneObject* sideVehicle_ = nullptr;
   mutable std::uint64_t sideHierarchy_ = 0, sidePoses_ = 0;
-  // What wheelRotation() is made from, taken by the last AlignWheel.
-  bool posed_ = false;
-  engine::Quaternion poseObjectRotation_ = engine::Quaternion::identity;
-  float poseSteerAngle_ = 0.0f, poseSpinAngle_ = 0.0f;
 };
 
 }  // namespace game

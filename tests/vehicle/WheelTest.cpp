@@ -339,7 +339,7 @@ TEST(WheelModel, KeptColliderPoseIsTheLastFramesToTheBit) {
   TractorController* car = rig.Vehicle({20, 0, 20});
   car->inputs->throttleInput = 1.0f;
   car->inputs->steerInput = 0.5f;
-  EXPECT_EQ(FL(car)->wheelRotation(), Quaternion::identity);  // before any frame
+  EXPECT_EQ(FL(car)->wheelRotation, Quaternion::identity);  // before any frame
   rig.Step(30);
   auto bits = [](const Quaternion& q) { return std::vector<float>{q.x, q.y, q.z, q.w}; };
   for (Wheel_Colliders* w : {FL(car), FR(car), RL(car), RR(car)}) {
@@ -351,7 +351,7 @@ TEST(WheelModel, KeptColliderPoseIsTheLastFramesToTheBit) {
     EXPECT_EQ(bits(engine::WheelCollider::PoseRotation(w->sceneObject()->rotation(), wc->steerAngle, wc->spinAngle())),
               bits(rot));
     EXPECT_EQ(w->wheelPosition, pos);
-    EXPECT_EQ(bits(w->wheelRotation()), bits(rot));
+    EXPECT_EQ(bits(w->wheelRotation), bits(rot));
   }
   EXPECT_NE(FL(car)->WheelCollider()->spinAngle(), 0.0f);
   EXPECT_NE(FL(car)->WheelCollider()->steerAngle, 0.0f);
@@ -363,7 +363,7 @@ TEST(WheelModel, KeptColliderPoseIsTheLastFramesToTheBit) {
   Quaternion after;
   FL(car)->WheelCollider()->GetWorldPose(pos, after);
   EXPECT_NE(bits(after), bits(before));
-  EXPECT_EQ(bits(FL(car)->wheelRotation()), bits(before));
+  EXPECT_EQ(bits(FL(car)->wheelRotation), bits(before));
 }
 
 TEST(WheelModel, MissingModelIsReportedEveryFrame) {

@@ -53,8 +53,6 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return runState_ & kStarted; }
   bool destroyRequested() const { return destroyRequested_; }
-  // Whether this component's frame hooks run before other's (creation order).
-  bool UpdatesBefore(const Component& other) const { return worldIndex_ < other.worldIndex_; }
 
   template <class T>
   T* GetComponent() const;
