@@ -251,8 +251,7 @@ int Wheel_Colliders::FindGroundIndex(const VMX_GroundMaterials& materials, bool 
   // The default surface (no material) is entry 0 by definition: never match it by identity.
   if (!material) return 0;
 
-  for (std::size_t i = 0; i < materials.frictions.size(); ++i)
-    if (materials.frictions[i].groundMaterial == material) return static_cast<int>(i);
+  if (const int listed = materials.IndexOf(material.get()); listed >= 0) return listed;
 
   if (!terrains) return 0;
   for (const TerrainFrictions& entry : materials.terrainFrictions) {

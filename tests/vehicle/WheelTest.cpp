@@ -348,8 +348,10 @@ TEST(WheelModel, KeptColliderPoseIsTheLastFramesToTheBit) {
     Quaternion rot;
     wc->GetWorldPose(pos, rot);
     EXPECT_EQ(wc->GetWorldPosition(), pos);
-    EXPECT_EQ(bits(engine::WheelCollider::PoseRotation(w->sceneObject()->rotation(), wc->steerAngle, wc->spinAngle())),
-              bits(rot));
+    // The kept steer and spin parts give what the whole product gives.
+    const Quaternion whole = w->sceneObject()->rotation() * Quaternion::AngleAxis(wc->steerAngle, Vector3::up) *
+                             Quaternion::AngleAxis(wc->spinAngle(), Vector3::right);
+    EXPECT_EQ(bits(whole), bits(rot));
     EXPECT_EQ(w->wheelPosition, pos);
     EXPECT_EQ(bits(w->wheelRotation), bits(rot));
   }

@@ -444,10 +444,6 @@ WheelCollider::WheelCollider()
 
 WheelCollider::~WheelCollider() = default;
 
-Quaternion WheelCollider::PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle) {
-  return objectRotation * Quaternion::AngleAxis(steerAngle, Vector3::up) * Quaternion::AngleAxis(spinAngle, Vector3::right);
-}
-
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
   const SceneObject* o = sceneObject();
   if (!o) {
@@ -456,8 +452,8 @@ void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const 
     return;
   }
   position = GetWorldPosition();
-  // The steering and rolling parts are kept for the angles they were made from (PoseRotation's
-  // parts): wheels are posed every frame, the rolling angle moves only in a physics step.
+  // The steering and rolling parts are kept for the angles they were made from: wheels are posed
+  // every frame, the rolling angle moves only in a physics step.
   if (!(steerAngle == impl_->poseSteerCached) || std::signbit(steerAngle) != std::signbit(impl_->poseSteerCached)) {
     impl_->poseSteerCached = steerAngle;
     impl_->poseSteer = Quaternion::AngleAxis(steerAngle, Vector3::up);

@@ -119,7 +119,6 @@ class WheelCollider : public Component {
     return top - up * (d - c);
   }
   float spinAngle() const { return *spinDegrees_; }  // the rolling angle of the pose, degrees within a turn
-  static Quaternion PoseRotation(const Quaternion& objectRotation, float steerAngle, float spinAngle);
   float sprungMass() const;             // suspension force / g of the last step, kg
   float suspensionCompression() const;  // metres compressed from full extension
   Rigidbody* attachedRigidbody() const;
