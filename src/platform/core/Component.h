@@ -53,6 +53,8 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return runState_ & kStarted; }
   bool destroyRequested() const { return destroyRequested_; }
+  // Its destroy hook has run: lookups by type pass over it, though it may still sit in the list.
+  bool destroyed() const { return destroyed_; }
 
   template <class T>
   T* GetComponent() const;
