@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "platform/backend/RenderQueue.h"
@@ -289,6 +290,63 @@ TEST(RenderQueue, ViewComesFromTheMainCameraAndTheSunFromTheFirstDirectionalLigh
   EXPECT_TRUE(q.sun().fromScene);
   ExpectNear(q.sun().direction, Vector3(0, -1, 0));
   EXPECT_FLOAT_EQ(q.sun().intensity, 0.5f);
+}
+
+// The main camera and the sun are the world's first enabled ones on active objects (in the order
+// they were made), whatever order the tree holds them in and even while a destroy is pending.
+TEST(RenderQueue, MainCameraAndSunAreTheFirstMadeOfThoseShown) {
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject* first, SceneObject* second)> change;
+    int winner;  // 1 or 2: whose view and sun; 0: none
+  };
+  auto switchOff = [](SceneObject* o) {
+    o->GetComponent<engine::Camera>()->setEnabled(false);
+    o->GetComponent<engine::Light>()->setEnabled(false);
+  };
+  const Case cases[] = {
+      {"both shown", [](SceneObject*, SceneObject*) {}, 1},
+      {"the first made comes last in the tree", [](SceneObject* a, SceneObject*) { a->SetAsLastSibling(); }, 1},
+      {"the first made is being destroyed", [](SceneObject* a, SceneObject*) { engine::Destroy(a); }, 1},
+      {"the first made is switched off", [&](SceneObject* a, SceneObject*) { switchOff(a); }, 2},
+      {"the first made is inactive", [](SceneObject* a, SceneObject*) { a->SetActive(false); }, 2},
+      {"only the first made is left",
+       [](SceneObject* a, SceneObject* b) {
+         a->SetAsLastSibling();
+         b->SetActive(false);
+       },
+       1},
+      {"both switched off",
+       [&](SceneObject* a, SceneObject* b) {
+         switchOff(a);
+         switchOff(b);
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::HeadlessWorld w;
+    SceneObject* made[2] = {};
+    w.Build("Scene", [&](SceneObject* root) {
+      for (int i = 0; i < 2; ++i) {
+        SceneObject* o = PrimitiveMesh::CreateObject(PrimitiveType::Cube, "Eye", root, Material::Default());
+        o->setTag("MainCamera");
+        o->setPosition(Vector3(static_cast<float>(i + 1), 0, 0));
+        o->setRotation(i == 0 ? Quaternion::Euler(90, 0, 0) : Quaternion::identity);  // down, or ahead
+        o->AddComponent<engine::Camera>();
+        o->AddComponent<engine::Light>()->type = engine::LightType::Directional;
+        made[i] = o;
+      }
+    });
+    c.change(made[0], made[1]);
+    RenderQueue q;
+    q.Collect(w.world(), 1.0f, 64, 64);
+    ASSERT_EQ(q.view().valid, c.winner != 0);
+    EXPECT_EQ(q.sun().fromScene, c.winner != 0);
+    if (c.winner == 0) continue;
+    EXPECT_EQ(q.view().position.x, static_cast<float>(c.winner));
+    ExpectNear(q.sun().direction, c.winner == 1 ? Vector3(0, -1, 0) : Vector3(0, 0, 1));
+  }
 }
 
 TEST(RenderQueue, WithoutCameraOrSunThereIsNoViewAndADefaultSun) {

@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/World.h"
 #include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshFilter.h"
@@ -68,6 +69,26 @@ std::size_t RenderQueue::BatchKeyHash::operator()(const BatchKey& k) const {
   return h * 4 + (k.cast ? 2 : 0) + (k.receive ? 1 : 0);
 }
 
+std::uint8_t RenderQueue::KindsOf(const Component& c) {
+  const std::type_info* type = &typeid(c);
+  std::uint32_t& slot = classIndex_.Find(
+      PointerHash(type), [&](std::uint32_t i) { return classes_[i].type == type; },
+      [&](std::uint32_t i) { return PointerHash(classes_[i].type); });
+  if (slot) return classes_[slot - 1].kinds;
+  std::uint8_t kinds = 0;
+  if (dynamic_cast<const Rigidbody*>(&c)) kinds |= kBody;
+  if (dynamic_cast<const MeshRenderer*>(&c)) kinds |= kRenderer;
+  if (dynamic_cast<const MeshFilter*>(&c)) kinds |= kFilter;
+  if (dynamic_cast<const Terrain*>(&c)) kinds |= kTerrain;
+  if (dynamic_cast<const ParticleSystem*>(&c)) kinds |= kParticles;
+  if (dynamic_cast<const Light*>(&c)) kinds |= kLight;
+  if (dynamic_cast<const Camera*>(&c)) kinds |= kCamera;
+  classes_.push_back({type, kinds});
+  slot = static_cast<std::uint32_t>(classes_.size());
+  ++classIndex_.used;
+  return kinds;
+}
+
 std::vector<DrawInstance> RenderQueue::FreshInstances() {
   if (spareInstances_.empty()) return {};
   std::vector<DrawInstance> v = std::move(spareInstances_.back());
@@ -94,25 +115,54 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   lights_.clear();
   instanceCount_ = 0;
   for (auto& [key, cache] : terrains_) cache.seen = false;
-
-  // The usual case, the first active camera being the main one, is found without building a list.
-  auto isMain = [](const Camera* c) { return c && c->enabled() && c->CompareTag("MainCamera"); };
-  Camera* cam = world.FindObjectOfType<Camera>();
-  if (!isMain(cam)) {
-    cam = nullptr;
-    for (Camera* c : world.FindObjectsOfType<Camera>())
-      if (isMain(c)) {
-        cam = c;
-        break;
-      }
-  }
-  cameraObject_ = cam ? cam->sceneObject() : nullptr;
-  cullingMask_ = cam ? cam->cullingMask : -1;
+  drawables_.clear();
+  mainCamera_ = {};
+  sunLight_ = {};
 
   if (!std::isfinite(alpha)) alpha = 1.0f;
   alpha = Mathf::Clamp01(alpha);
   for (const auto& root : world.roots())
     if (root) Visit(root.get(), Matrix4x4::identity, alpha, -1);
+
+  // The main camera is the first enabled one on an active object tagged "MainCamera", first in the
+  // world's creation order. The walk has met every such camera: when there is just one, that is it;
+  // only several need the world's order.
+  auto isMain = [](const Camera* c) { return c && c->enabled() && c->CompareTag("MainCamera"); };
+  Camera* cam = static_cast<Camera*>(mainCamera_.first);
+  if (mainCamera_.count > 1) {
+    // The usual case, the first active camera being the main one, is found without building a list.
+    cam = world.FindObjectOfType<Camera>();
+    if (!isMain(cam)) {
+      cam = nullptr;
+      for (Camera* c : world.FindObjectsOfType<Camera>())
+        if (isMain(c)) {
+          cam = c;
+          break;
+        }
+    }
+  }
+  cameraObject_ = cam ? cam->sceneObject() : nullptr;
+  cullingMask_ = cam ? cam->cullingMask : -1;
+
+  for (const Drawable& d : drawables_) {
+    if ((cullingMask_ & (1 << d.obj->layer())) == 0) continue;
+    const MeshRenderer* mr = d.renderer;
+    if (mr && mr->enabled()) {
+      const MeshFilter* mf = d.filter;
+      if (mf && mf->sharedMesh && mf->sharedMesh->triangleCount() > 0) {
+        const auto material = mr->material() ? mr->material() : Material::Default();
+        Add(mf->sharedMesh, material, nullptr, mr->castShadows, mr->receiveShadows, d.world, d.body);
+      }
+    }
+    const Terrain* terrain = d.terrain;
+    if (terrain && terrain->enabled() && terrain->terrainData) {
+      if (const TerrainSurface* s = SurfaceFor(terrain->terrainData); s && s->mesh->triangleCount() > 0) {
+        // Terrains are placed by position only: their data already carries the size.
+        static const auto ground = Material::Create("Terrain");
+        Add(s->mesh, ground, s->colors, true, true, Matrix4x4::Translate(d.world.GetPosition()), -1);
+      }
+    }
+  }
 
   // Terrains whose data went away release their meshes.
   std::erase_if(terrains_, [](const auto& kv) { return !kv.second.seen; });
@@ -143,15 +193,19 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   // --- sun ---
   sun_ = SunInfo{};
   sun_.direction = sun_.direction.normalized();
+  // Found like the main camera: the walk's one candidate, or the world's first of several.
   auto isSun = [](const Light* l) { return l && l->enabled() && l->type == LightType::Directional; };
-  Light* sunLight = world.FindObjectOfType<Light>();
-  if (!isSun(sunLight)) {
-    sunLight = nullptr;
-    for (Light* l : world.FindObjectsOfType<Light>())
-      if (isSun(l)) {
-        sunLight = l;
-        break;
-      }
+  Light* sunLight = static_cast<Light*>(sunLight_.first);
+  if (sunLight_.count > 1) {
+    sunLight = world.FindObjectOfType<Light>();
+    if (!isSun(sunLight)) {
+      sunLight = nullptr;
+      for (Light* l : world.FindObjectsOfType<Light>())
+        if (isSun(l)) {
+          sunLight = l;
+          break;
+        }
+    }
   }
   if (Light* l = sunLight) {
     Matrix4x4 m;
@@ -185,12 +239,42 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
 }
 
 void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha, int body) {
-  if (!obj->activeSelf() || obj->destroyRequested()) return;
+  if (!obj->activeSelf()) return;
+  if (obj->destroyRequested()) {
+    // Not drawn, but it stays in the world (and active) until the end of the frame.
+    NoteViewAndSunBelow(obj);
+    return;
+  }
+
+  // One look at each component does what GetComponent<T> would for each T: the first of its kind
+  // whose destroy hook has not run.
+  const Rigidbody* rb = nullptr;
+  const MeshRenderer* mr = nullptr;
+  const MeshFilter* mf = nullptr;
+  const Terrain* terrain = nullptr;
+  for (const auto& held : obj->components()) {
+    Component* c = held.get();
+    if (!c) continue;
+    const std::uint8_t kinds = KindsOf(*c);
+    if (!kinds) continue;
+    if (!c->destroyed()) {
+      if ((kinds & kBody) && !rb) rb = static_cast<const Rigidbody*>(c);
+      if ((kinds & kRenderer) && !mr) mr = static_cast<const MeshRenderer*>(c);
+      if ((kinds & kFilter) && !mf) mf = static_cast<const MeshFilter*>(c);
+      if ((kinds & kTerrain) && !terrain) terrain = static_cast<const Terrain*>(c);
+      if (kinds & (kCamera | kLight)) NoteViewAndSun(obj, c, kinds);
+    }
+    if (!c->destroyRequested()) {
+      if (kinds & kParticles)
+        particleSystems_.push_back(static_cast<const ParticleSystem*>(c));
+      else if (kinds & kLight)
+        lights_.push_back(static_cast<const Light*>(c));
+    }
+  }
 
   Matrix4x4 world;
   Vector3 pos;
   Quaternion rot;
-  const Rigidbody* rb = obj->GetComponent<Rigidbody>();
   if (rb && rb->ShownPose(alpha, pos, rot)) {
     world = Matrix4x4::TRS(pos, rot, obj->lossyScale());
   } else {
@@ -217,36 +301,25 @@ void RenderQueue::Visit(const SceneObject* obj, const Matrix4x4& parent, float a
     bodyInverse_.push_back(shade.body.inverse());
   }
 
-  for (const auto& c : obj->components()) {
-    if (!c || c->destroyRequested()) continue;
-    if (const auto* ps = dynamic_cast<const ParticleSystem*>(c.get())) {
-      particleSystems_.push_back(ps);
-    } else if (const auto* l = dynamic_cast<const Light*>(c.get())) {
-      lights_.push_back(l);
-    }
-  }
-
-  const bool layerVisible = (cullingMask_ & (1 << obj->layer())) != 0;
-  if (layerVisible) {
-    const MeshRenderer* mr = obj->GetComponent<MeshRenderer>();
-    if (mr && mr->enabled()) {
-      const MeshFilter* mf = obj->GetComponent<MeshFilter>();
-      if (mf && mf->sharedMesh && mf->sharedMesh->triangleCount() > 0) {
-        const auto material = mr->material() ? mr->material() : Material::Default();
-        Add(mf->sharedMesh, material, nullptr, mr->castShadows, mr->receiveShadows, world, body);
-      }
-    }
-    const Terrain* terrain = obj->GetComponent<Terrain>();
-    if (terrain && terrain->enabled() && terrain->terrainData) {
-      if (const TerrainSurface* s = SurfaceFor(terrain->terrainData); s && s->mesh->triangleCount() > 0) {
-        // Terrains are placed by position only: their data already carries the size.
-        static const auto ground = Material::Create("Terrain");
-        Add(s->mesh, ground, s->colors, true, true, Matrix4x4::Translate(world.GetPosition()), -1);
-      }
-    }
-  }
+  if (mr || terrain) drawables_.push_back({obj, mr, mf, terrain, world, body});
 
   for (std::size_t i = 0; i < obj->childCount(); ++i) Visit(obj->GetChild(i), world, alpha, body);
+}
+
+// A camera or light counts as the world's search would count it: not destroyed (a destroy still
+// pending leaves it in), on an object active in the hierarchy.
+void RenderQueue::NoteViewAndSun(const SceneObject* obj, Component* c, std::uint8_t kinds) {
+  if (!obj->activeInHierarchy() || !c->enabled()) return;
+  if ((kinds & kCamera) && obj->CompareTag("MainCamera")) mainCamera_.Note(c);
+  if ((kinds & kLight) && static_cast<const Light*>(c)->type == LightType::Directional) sunLight_.Note(c);
+}
+
+void RenderQueue::NoteViewAndSunBelow(const SceneObject* obj) {
+  for (const auto& held : obj->components())
+    if (Component* c = held.get(); c && !c->destroyed())
+      if (const std::uint8_t kinds = KindsOf(*c) & (kCamera | kLight)) NoteViewAndSun(obj, c, kinds);
+  for (std::size_t i = 0; i < obj->childCount(); ++i)
+    if (const SceneObject* child = obj->GetChild(i); child->activeSelf()) NoteViewAndSunBelow(child);
 }
 
 void RenderQueue::Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -19,8 +20,12 @@ namespace engine {
 
 class World;
 class SceneObject;
+class Component;
 class ParticleSystem;
 class Light;
+class MeshFilter;
+class MeshRenderer;
+class Terrain;
 class TerrainData;
 
 // One drawn copy of a mesh: where it is and a sphere around it for culling.
@@ -134,7 +139,44 @@ class RenderQueue {
     bool seen = false;
   };
 
+  // What a component is to the walk. Whether a dynamic_cast to one of these succeeds depends on the
+  // component's class alone, so each class is cast once and remembered by its type_info.
+  enum : std::uint8_t {
+    kBody = 1,
+    kRenderer = 2,
+    kFilter = 4,
+    kTerrain = 8,
+    kParticles = 16,
+    kLight = 32,
+    kCamera = 64,
+  };
+  struct ClassKinds {
+    const std::type_info* type;
+    std::uint8_t kinds;
+  };
+  // A renderer or terrain met on the walk, batched once the camera (and so the layer mask) is known.
+  struct Drawable {
+    const SceneObject* obj;
+    const MeshRenderer* renderer;
+    const MeshFilter* filter;
+    const Terrain* terrain;
+    Matrix4x4 world;
+    int body;
+  };
+  // The enabled main cameras (and directional lights) on active objects, as the walk meets them:
+  // the first met and how many there are.
+  struct Pick {
+    Component* first = nullptr;
+    int count = 0;
+    void Note(Component* c) {
+      if (!count++) first = c;
+    }
+  };
+
+  std::uint8_t KindsOf(const Component& c);
   void Visit(const SceneObject* obj, const Matrix4x4& parent, float alpha, int body);
+  void NoteViewAndSun(const SceneObject* obj, Component* c, std::uint8_t kinds);
+  void NoteViewAndSunBelow(const SceneObject* obj);
   void Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<Material>& material,
            const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model, int body);
   std::vector<DrawInstance> FreshInstances();
@@ -153,6 +195,10 @@ class RenderQueue {
   std::vector<const Light*> lights_;
   std::vector<Matrix4x4> bodyInverse_;  // world to body axes, per entry of bodies_
   std::vector<float> depthScratch_;
+  std::vector<ClassKinds> classes_;
+  FlatIndex classIndex_;  // kept across frames: a class is cast once for the queue's life
+  std::vector<Drawable> drawables_;
+  Pick mainCamera_, sunLight_;
   std::unordered_map<const TerrainData*, TerrainCache> terrains_;
   std::size_t instanceCount_ = 0;
 };
