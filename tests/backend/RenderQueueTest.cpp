@@ -219,6 +219,22 @@ TEST(RenderQueue, GroundSlabsAndTerrainsAreDrawnAsGroundWithTheirSurface) {
   }
 }
 
+TEST(RenderQueue, AMaterialRenamedBetweenFramesGetsTheNewNamesSurface) {
+  test::HeadlessWorld w;
+  auto m = Material::Create("Barn Roof");
+  w.Build("Scene", [&](SceneObject* root) { PrimitiveMesh::CreateObject(PrimitiveType::Cube, "Slab", root, m); });
+  RenderQueue q;
+  for (const auto& [name, surface] : {std::pair{"Barn Roof", engine::SurfaceKind::Plain},
+                                      std::pair{"Field Soil", engine::SurfaceKind::Soil},
+                                      std::pair{"Barn Roof", engine::SurfaceKind::Plain}}) {
+    SCOPED_TRACE(name);
+    m->name = name;
+    q.Collect(w.world(), 1.0f, 64, 64);
+    ASSERT_EQ(q.opaque().size(), 1u);
+    EXPECT_EQ(q.opaque()[0].surface, surface);
+  }
+}
+
 TEST(RenderQueue, PosesAndBatchesStayRightFrameAfterFrameAsTheSceneChanges) {
   test::HeadlessWorld w;
   std::vector<SceneObject*> boxes;

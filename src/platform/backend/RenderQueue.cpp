@@ -115,6 +115,7 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   lights_.clear();
   instanceCount_ = 0;
   for (auto& [key, cache] : terrains_) cache.seen = false;
+  for (auto& [key, named] : surfaces_) named.seen = false;
   drawables_.clear();
   mainCamera_ = {};
   sunLight_ = {};
@@ -166,6 +167,7 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
 
   // Terrains whose data went away release their meshes.
   std::erase_if(terrains_, [](const auto& kv) { return !kv.second.seen; });
+  std::erase_if(surfaces_, [](const auto& kv) { return !kv.second.seen; });
 
   // --- view ---
   view_ = ViewInfo{};
@@ -351,7 +353,7 @@ void RenderQueue::Add(const std::shared_ptr<Mesh>& mesh, const std::shared_ptr<M
     b.texture = texture;
     b.castShadows = key.cast;
     b.receiveShadows = receive;
-    b.surface = texture ? SurfaceKind::Terrain : SurfaceKindOf(material->name);
+    b.surface = texture ? SurfaceKind::Terrain : SurfaceKindFor(*material);
     // Terrains, and big slabs that throw no shadow: the ground under a track or a yard.
     b.ground = !see && (texture != nullptr || (!key.cast && inst.radius > 40.0f));
     b.instances = FreshInstances();
@@ -386,6 +388,19 @@ const TerrainSurface* RenderQueue::SurfaceFor(const std::shared_ptr<TerrainData>
   }
   cache.seen = true;
   return &cache.surface;
+}
+
+// The name's search for surface words runs again only when the name changes (a material made anew
+// at a freed one's address is told apart by its name too, and the same name means the same surface).
+SurfaceKind RenderQueue::SurfaceKindFor(const Material& material) {
+  auto [it, added] = surfaces_.try_emplace(&material);
+  NamedSurface& named = it->second;
+  if (added || named.name != material.name) {
+    named.name = material.name;
+    named.kind = SurfaceKindOf(material.name);
+  }
+  named.seen = true;
+  return named.kind;
 }
 
 bool RenderQueue::RenderMatrix(const SceneObject* obj, Matrix4x4& out) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <unordered_map>
 #include <vector>
@@ -132,6 +133,12 @@ class RenderQueue {
     const SceneObject* obj;
     Matrix4x4 world;
   };
+  // The surface a material's name asks for, kept while the material is drawn under that name.
+  struct NamedSurface {
+    std::string name;
+    SurfaceKind kind = SurfaceKind::Plain;
+    bool seen = false;
+  };
   struct TerrainCache {
     std::weak_ptr<TerrainData> data;
     std::uint64_t fingerprint = 0;
@@ -181,6 +188,7 @@ class RenderQueue {
            const std::shared_ptr<TextureImage>& texture, bool cast, bool receive, const Matrix4x4& model, int body);
   std::vector<DrawInstance> FreshInstances();
   const TerrainSurface* SurfaceFor(const std::shared_ptr<TerrainData>& data);
+  SurfaceKind SurfaceKindFor(const Material& material);
 
   ViewInfo view_;
   SunInfo sun_;
@@ -200,6 +208,7 @@ class RenderQueue {
   std::vector<Drawable> drawables_;
   Pick mainCamera_, sunLight_;
   std::unordered_map<const TerrainData*, TerrainCache> terrains_;
+  std::unordered_map<const Material*, NamedSurface> surfaces_;
   std::size_t instanceCount_ = 0;
 };
 
