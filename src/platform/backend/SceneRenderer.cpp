@@ -1000,8 +1000,28 @@ void SceneRenderer::SubmitView() {
     };
     // Everything standing on the ground first, then the ground with a strict test: the pixels the
     // tractor and the props cover are never lit twice.
+    // A software renderer shades the vertices of a draw in this thread and starts rasterising only
+    // what has been sent off: the objects go in three parts (by vertices shaded) and the ground on
+    // its own, so its threads fill the first parts while this one works through the rest.
+    constexpr int kParts = 3;
+    auto shading = [&](std::size_t i) {
+      const DrawBatch& b = q.opaque()[i];
+      return b.mesh ? static_cast<double>(b.mesh->vertices().size()) * static_cast<double>(I.mainRanges[i].count) : 0.0;
+    };
+    double total = 0.0, sent = 0.0;
     for (std::size_t i = 0; i < q.opaque().size(); ++i)
-      if (!q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
+      if (!q.opaque()[i].ground) total += shading(i);
+    int part = 1;
+    for (std::size_t i = 0; i < q.opaque().size(); ++i) {
+      if (q.opaque()[i].ground) continue;
+      drawBatch(q.opaque()[i], I.mainRanges[i]);
+      sent += shading(i);
+      if (part < kParts && sent >= total * part / kParts) {
+        glFlush();
+        ++part;
+      }
+    }
+    glFlush();
     glDepthFunc(GL_LESS);
     for (std::size_t i = 0; i < q.opaque().size(); ++i)
       if (q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
