@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -276,6 +277,24 @@ int RunPlay(const PlayOptions& o) {
     constexpr long kUiBlock = 8;
     const bool alternateUi = benchmark && o.profile && o.drawUi && o.frames >= 8 * kUiBlock;
     const long splitFrames = alternateUi ? o.frames / 2 : o.frames;
+    // Frames overlap: the renderer shows frame k during frame k+1's render step, after that frame's
+    // game step and scene walk, so the rasteriser draws k while the CPU works on k+1. The profile's
+    // split half draws and shows each frame before the next begins, to time the parts apart.
+    bool overlapping = false, captureNext = false;
+    auto finishFrame = [&] {
+      ui.SubmitBuilt();
+      if (captureNext) {
+        captureNext = false;
+        backend.Capture(shot);
+      }
+      backend.Present();
+    };
+    auto overlap = [&](bool on) {
+      if (on == overlapping) return;
+      renderer.SetFrameFinisher(on ? std::function<void()>(finishFrame) : nullptr);  // off: shows what waits
+      ui.SetDeferSubmit(on);
+      overlapping = on;
+    };
     while (failure.empty()) {
       if (benchmark && framesRun >= o.frames) break;
       const auto frameStart = Clock::now();
@@ -287,6 +306,7 @@ int RunPlay(const PlayOptions& o) {
       const bool comparing = alternateUi && framesRun >= splitFrames;
       renderer.SetFinishEachFrame(o.profile && !comparing);
       ui.SetFinishEachFrame(o.profile && !comparing);
+      overlap(!o.profile || comparing);
       if (comparing) {
         const long fromEnd = o.frames - 1 - framesRun;  // 0 on the last frame
         uiThisFrame = (fromEnd / kUiBlock) % 2 == 0;
@@ -309,9 +329,11 @@ int RunPlay(const PlayOptions& o) {
         titleSaysMuted = audio.muted();
       }
 
-      const bool lastFrame = benchmark && framesRun + 1 >= o.frames;
-      if (lastFrame && !o.screenshot.empty()) backend.Capture(shot);
-      backend.Present();
+      if (!overlapping) {
+        const bool lastFrame = benchmark && framesRun + 1 >= o.frames;
+        if (lastFrame && !o.screenshot.empty()) backend.Capture(shot);
+        backend.Present();
+      }
       const auto presented = Clock::now();
       ++framesRun;
 
@@ -362,6 +384,9 @@ int RunPlay(const PlayOptions& o) {
         std::this_thread::sleep_until(due);
       }
     }
+    // The last frame drawn is shown (and captured) here.
+    captureNext = benchmark && framesRun >= o.frames && !o.screenshot.empty() && failure.empty();
+    overlap(false);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     // An interactive run keeps the last frame on screen; capture it before the window goes.
@@ -392,8 +417,8 @@ int RunPlay(const PlayOptions& o) {
   if (o.profile && splitRun > 0) {
     const double n = static_cast<double>(splitRun);
     std::printf(
-        "frame cost: %.2f ms (simulation %.2f ms, drawing %.2f ms of which scene walk %.2f ms, present %.2f ms); "
-        "%d draw calls, %d batches, %d instances\n",
+        "frame cost (frames not overlapped while measured): %.2f ms (simulation %.2f ms, drawing %.2f ms of which "
+        "scene walk %.2f ms, present %.2f ms); %d draw calls, %d batches, %d instances\n",
         (simMs + drawMs + uiBuildMs + uiSubmitMs + presentMs) / n, simMs / n, drawMs / n, collectMs / n,
         presentMs / n, lastDrawCalls, lastBatches, lastInstances);
     std::printf("render: quality %s (level %d), 3D at %.2f of the window (mean %.2f), shadow map %s\n",

@@ -481,6 +481,20 @@ struct SceneRenderer::Impl {
   int shadowSize = 0;
   long long frame = 0;
 
+  // What the CPU part of a frame worked out for its GL part.
+  struct FramePlan {
+    RenderQualityProfile qp;
+    float scale = 1.0f;
+    int viewW = 1, viewH = 1;
+    bool shadows = false, blobShade = false, sunUp = false;
+    ShadowBox box;
+    Matrix4x4 viewProj;
+  };
+  FramePlan plan;
+  // A 3D view drawn off screen and sent off, not yet put on the window (pipelined frames).
+  bool viewWaiting = false;
+  bool waitingOffscreen = false, waitingFxaa = false;
+
   struct Range {
     std::size_t first = 0, count = 0;
   };
@@ -678,6 +692,7 @@ int SceneRenderer::ChooseQuality(int requested) {
   const int taps = qp.shadowMapSize > 0 ? qp.shadowTaps : 0;
   I.LitFor(0, 0, taps, 0, qp.highlights, false);
   if (qp.groundDetail > 0) I.LitFor(0, 0, taps, qp.groundDetail, qp.highlights, false);
+  FinishPendingFrame();  // the warm-up draws into the off-screen view
   I.WarmUp(qp, width_, height_);
   Log::Info(std::string("render quality: ") + Application::qualityLevelName(level) + " (level " +
             std::to_string(level) + " of 0-" + std::to_string(count - 1) + ", " +
@@ -708,13 +723,63 @@ void SceneRenderer::Render() {
   const World* world = World::current();
   if (!world) return;
   const PhysicsWorld* physics = PhysicsWorld::current();
-  Draw(*world, physics ? physics->interpolationAlpha() : 1.0f);
+  const float alpha = physics ? physics->interpolationAlpha() : 1.0f;
+  if (!finisher_) {
+    Draw(*world, alpha);
+    return;
+  }
+  // The scene walk runs while the last frame is still being rasterised; only then is that frame
+  // shown and this one's 3D view queued, to be rasterised while the game runs the next frame.
+  Prepare(*world, alpha);
+  FinishPendingFrame();
+  const auto t1 = std::chrono::steady_clock::now();
+  SubmitView();
+  glFlush();
+  Impl& I = *impl_;
+  I.viewWaiting = true;
+  I.waitingOffscreen = viewOffscreen_;
+  I.waitingFxaa = I.plan.qp.fxaa && I.plan.viewW == width_ && I.plan.viewH == height_;
+  // The drawing of this frame only, not the finish of the last one.
+  stats_.drawMs =
+      std::chrono::duration<double, std::milli>((prepared_ - collected_) + (std::chrono::steady_clock::now() - t1))
+          .count();
+}
+
+void SceneRenderer::SetFrameFinisher(std::function<void()> finish) {
+  if (!finish) FinishPendingFrame();
+  finisher_ = std::move(finish);
+}
+
+bool SceneRenderer::FinishPendingFrame() {
+  Impl& I = *impl_;
+  if (!I.viewWaiting) return false;
+  I.viewWaiting = false;
+  if (I.waitingOffscreen) {
+    I.post.Present(width_, height_, I.waitingFxaa);
+    ++stats_.drawCalls;
+  }
+  if (finisher_) finisher_();
+  return true;
 }
 
 void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
+  Impl& I = *impl_;
+  FinishPendingFrame();  // it would be drawn over
+  Prepare(world, interpolationAlpha);
+  SubmitView();
+  if (viewOffscreen_) {
+    I.post.Present(width_, height_, I.plan.qp.fxaa && I.plan.viewW == width_ && I.plan.viewH == height_);
+    ++stats_.drawCalls;
+  }
+  if (finishEachFrame_) glFinish();
+  stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - collected_).count();
+}
+
+void SceneRenderer::Prepare(const World& world, float interpolationAlpha) {
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   Impl& I = *impl_;
+  Impl::FramePlan& plan = I.plan;
 
   // --- quality and resolution ---
   const int level = Application::GetQualityLevel();
@@ -730,14 +795,19 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   }
   I.lastDraw = t0;
   const float scale = I.automaticQuality ? I.governor.scale() : qp.renderScale;
-  const int viewW = ScaledSize(width_, scale), viewH = ScaledSize(height_, scale);
+  plan.qp = qp;
+  plan.scale = scale;
+  plan.viewW = ScaledSize(width_, scale);
+  plan.viewH = ScaledSize(height_, scale);
 
   RenderQueue& q = I.queue;
   q.Collect(world, interpolationAlpha, width_, height_);
   const auto t1 = Clock::now();
+  collected_ = t1;
   stats_ = RenderStats{};
   stats_.qualityLevel = level;
   stats_.renderScale = scale;
+  stats_.collectMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
   I.particleQueue.Collect(world, q);
   stats_.particles = static_cast<int>(I.particleQueue.blended().size() + I.particleQueue.glowing().size());
   stats_.particleMs = std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
@@ -746,12 +816,14 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   const SunInfo& sun = q.sun();
   const int mapSize = qp.shadowMapSize;
   const float shadowDistance = std::max(1.0f, qp.shadowDistance);
-  const bool sunUp = view.valid && sun.shadows && sun.intensity > 0.0f;
-  const bool shadows = sunUp && mapSize > 0 && I.EnsureShadowMap(mapSize);
-  const bool blobShade = view.valid && qp.blobShadows && !shadows;
-  ShadowBox box;
-  if (shadows) box = FitShadowBox(view, sun.direction, shadowDistance, mapSize);
-  stats_.shadowMap = shadows ? mapSize : 0;
+  plan.sunUp = view.valid && sun.shadows && sun.intensity > 0.0f;
+  plan.shadows = plan.sunUp && mapSize > 0 && I.EnsureShadowMap(mapSize);
+  plan.blobShade = view.valid && qp.blobShadows && !plan.shadows;
+  plan.box = ShadowBox{};
+  if (plan.shadows) plan.box = FitShadowBox(view, sun.direction, shadowDistance, mapSize);
+  stats_.shadowMap = plan.shadows ? mapSize : 0;
+  const bool shadows = plan.shadows;
+  const ShadowBox& box = plan.box;
 
   // --- instance data: one buffer for every pass ---
   I.instances.clear();
@@ -759,8 +831,8 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   I.shadowRanges.assign(q.opaque().size(), {});
   I.transparentRanges.assign(q.transparent().size(), {});
   Plane planes[6];
-  const Matrix4x4 viewProj = view.projection * view.view;
-  if (view.valid) FrustumPlanes(viewProj, planes);
+  plan.viewProj = view.projection * view.view;
+  if (view.valid) FrustumPlanes(plan.viewProj, planes);
   auto append = [&](const DrawBatch& b, Impl::Range& r, auto&& keep) {
     r.first = I.instances.size();
     for (const DrawInstance& inst : b.instances) {
@@ -784,6 +856,22 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
       stats_.instances += static_cast<int>(I.transparentRanges[i].count);
     }
   }
+  prepared_ = Clock::now();
+}
+
+void SceneRenderer::SubmitView() {
+  using Clock = std::chrono::steady_clock;
+  Impl& I = *impl_;
+  const Impl::FramePlan& plan = I.plan;
+  const RenderQueue& q = I.queue;
+  const RenderQualityProfile& qp = plan.qp;
+  const ViewInfo& view = q.view();
+  const SunInfo& sun = q.sun();
+  const bool shadows = plan.shadows;
+  const ShadowBox& box = plan.box;
+  const Matrix4x4& viewProj = plan.viewProj;
+  const float shadowDistance = std::max(1.0f, qp.shadowDistance);
+
   glBindBuffer(GL_ARRAY_BUFFER, I.instanceVbo);
   const auto bytes = static_cast<GLsizeiptr>(I.instances.size() * sizeof(InstanceData));
   if (bytes > I.instanceCapacity) I.instanceCapacity = std::max<GLsizeiptr>(bytes, I.instanceCapacity * 2);
@@ -824,8 +912,8 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   }
 
   // --- camera pass: always off screen, where the view has its depth buffer (the window has none) ---
-  const bool offscreen = I.post.Begin(viewW, viewH);
-  if (!offscreen) {
+  viewOffscreen_ = I.post.Begin(plan.viewW, plan.viewH);
+  if (!viewOffscreen_) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     stats_.renderScale = 1.0f;
@@ -912,14 +1000,34 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
     };
     // Everything standing on the ground first, then the ground with a strict test: the pixels the
     // tractor and the props cover are never lit twice.
+    // A software renderer shades the vertices of a draw in this thread and starts rasterising only
+    // what has been sent off: the objects go in three parts (by vertices shaded) and the ground on
+    // its own, so its threads fill the first parts while this one works through the rest.
+    constexpr int kParts = 3;
+    auto shading = [&](std::size_t i) {
+      const DrawBatch& b = q.opaque()[i];
+      return b.mesh ? static_cast<double>(b.mesh->vertices().size()) * static_cast<double>(I.mainRanges[i].count) : 0.0;
+    };
+    double total = 0.0, sent = 0.0;
     for (std::size_t i = 0; i < q.opaque().size(); ++i)
-      if (!q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
+      if (!q.opaque()[i].ground) total += shading(i);
+    int part = 1;
+    for (std::size_t i = 0; i < q.opaque().size(); ++i) {
+      if (q.opaque()[i].ground) continue;
+      drawBatch(q.opaque()[i], I.mainRanges[i]);
+      sent += shading(i);
+      if (part < kParts && sent >= total * part / kParts) {
+        glFlush();
+        ++part;
+      }
+    }
+    glFlush();
     glDepthFunc(GL_LESS);
     for (std::size_t i = 0; i < q.opaque().size(); ++i)
       if (q.opaque()[i].ground) drawBatch(q.opaque()[i], I.mainRanges[i]);
     glDepthFunc(GL_LEQUAL);
 
-    if (blobShade && sunUp) stats_.drawCalls += I.blobs.Draw(q.bodies(), viewProj, sun.direction, 0.55f * std::min(1.0f, sun.intensity));
+    if (plan.blobShade && plan.sunUp) stats_.drawCalls += I.blobs.Draw(q.bodies(), viewProj, sun.direction, 0.55f * std::min(1.0f, sun.intensity));
 
     if (drawSky) {
       I.sky.Use();
@@ -977,16 +1085,7 @@ void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
   glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
-  if (offscreen) {
-    I.post.Present(width_, height_, qp.fxaa && viewW == width_ && viewH == height_);
-    ++stats_.drawCalls;
-  }
-  if (finishEachFrame_) glFinish();
   if (++I.frame % 300 == 0) I.meshes.Sweep();
-
-  const auto t2 = Clock::now();
-  stats_.collectMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
-  stats_.drawMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
 }
 
 }  // namespace engine

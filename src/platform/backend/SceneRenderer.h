@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,18 +53,37 @@ class SceneRenderer : public EngineSystem {
   // Waits for the GPU at the end of each draw so drawMs holds the whole cost (profiling).
   void SetFinishEachFrame(bool finish) { finishEachFrame_ = finish; }
 
+  // Overlapped frames, for the play loop: with a finisher set, Render() walks the scene first, then
+  // finishes the frame drawn last time (its view copied to the window, then `finish`, which draws
+  // the UI over it and shows it), and only then queues this frame's 3D view and sends it off. The
+  // GPU (or a software rasteriser's threads) draws it while the game runs its next frame, so a
+  // frame reaches the screen one frame later. Without one (the default) Render() draws the whole
+  // frame and leaves showing it to the caller. Clearing the finisher finishes what is waiting.
+  void SetFrameFinisher(std::function<void()> finish);
+  // Finishes the frame still waiting to be shown, if any; true when there was one.
+  bool FinishPendingFrame();
+
   void FrameBegin() override;
   void Render() override;
 
-  // Collects and draws the current world now (Render() calls this; tests and tools may too).
+  // Collects and draws the current world now, the copy to the window included (Render() calls this
+  // without a finisher; tests and tools may too).
   void Draw(const World& world, float interpolationAlpha);
   const RenderStats& stats() const { return stats_; }
   const RenderQueue& queue() const;
 
  private:
+  // A frame's CPU part (resolution, scene walk, culling, instance data) and its GL part (the
+  // shadow map and the 3D view, off screen when it can be).
+  void Prepare(const World& world, float interpolationAlpha);
+  void SubmitView();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
+  std::function<void()> finisher_;
+  bool viewOffscreen_ = false;  // the last view went to the off-screen target
+  std::chrono::steady_clock::time_point collected_{}, prepared_{};
   int width_ = 1280, height_ = 720;
   bool finishEachFrame_ = false;
   // What the cameras' pixel sizes were last set for (FrameBegin).

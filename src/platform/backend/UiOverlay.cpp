@@ -223,6 +223,11 @@ bool UiOverlay::Init(std::string& error) {
 void UiOverlay::SetTargetSize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
+  // A list still waiting to be drawn holds places in the atlas as it is: it changes after that draw.
+  if (!waiting_) ApplyTargetSize();
+}
+
+void UiOverlay::ApplyTargetSize() {
   if (width_ == drawnWidth_ && height_ == drawnHeight_) return;
   UiAtlas& atlas = UiAtlas::Shared();
   // Sprites asked for without a size are rasterised at the canvas's scale; sprites drawn for another
@@ -234,23 +239,64 @@ void UiOverlay::SetTargetSize(int width, int height) {
 }
 
 void UiOverlay::Render() {
-  if (enabled_) Draw();
+  if (!enabled_) return;
+  if (!deferSubmit_) {
+    Draw();
+    return;
+  }
+  // The submit figures belong to the list drawn earlier in this frame (by the frame's finish).
+  const double submitMs = stats_.submitMs, uploadMs = stats_.uploadMs;
+  const std::size_t uploadBytes = stats_.uploadBytes;
+  const int drawCalls = stats_.drawCalls;
+  Build();
+  stats_.submitMs = submitMs;
+  stats_.uploadMs = uploadMs;
+  stats_.uploadBytes = uploadBytes;
+  stats_.drawCalls = drawCalls;
+  waiting_ = true;
+}
+
+void UiOverlay::SubmitBuilt() {
+  if (!waiting_) return;
+  stats_.submitMs = stats_.uploadMs = 0.0;
+  stats_.uploadBytes = 0;
+  stats_.drawCalls = 0;
+  Submit();
+  waiting_ = false;
+  ApplyTargetSize();
 }
 
 void UiOverlay::Draw() {
+  Build();
+  Submit();
+  waiting_ = false;
+}
+
+void UiOverlay::Build() {
   using Clock = std::chrono::steady_clock;
-  Impl& I = *impl_;
+  waiting_ = false;  // a list never drawn is dropped
+  ApplyTargetSize();
   stats_ = UiOverlayStats{};
   const auto t0 = Clock::now();
   UiDrawList& list = builder_.Build(width_, height_);
   UiAtlas& atlas = UiAtlas::Shared();
   if (trimQuads_) stats_.trimmedPixels = trimmer_.Trim(list, atlas);
   if (nearestWhereExact_) stats_.exactTriangles = runs_.Split(list, atlas);
-  const auto t1 = Clock::now();
-  stats_.buildMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+  stats_.buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   stats_.vertices = list.vertices.size();
   stats_.triangles = list.indices.size() / 3;
+  builtWidth_ = width_;
+  builtHeight_ = height_;
+}
+
+void UiOverlay::Submit() {
+  using Clock = std::chrono::steady_clock;
+  Impl& I = *impl_;
+  const UiDrawList& list = builder_.drawList();
+  UiAtlas& atlas = UiAtlas::Shared();
   if (list.commands.empty() || list.vertices.empty()) return;
+  const int width = builtWidth_, height = builtHeight_;
+  const auto t1 = Clock::now();
 
   // The atlas grows while building (new glyphs), so it goes up after Build.
   stats_.uploadBytes = I.UploadAtlas(atlas);
@@ -263,8 +309,8 @@ void UiOverlay::Draw() {
   I.Stream(GL_ELEMENT_ARRAY_BUFFER, I.ebo, I.eboBytes, list.indices.data(),
            static_cast<GLsizeiptr>(list.indices.size() * sizeof(std::uint32_t)));
 
-  glViewport(0, 0, width_, height_);
-  I.EnterDrawState(width_, height_, static_cast<float>(atlas.height()) / static_cast<float>(std::max(1, I.texH)));
+  glViewport(0, 0, width, height);
+  I.EnterDrawState(width, height, static_cast<float>(atlas.height()) / static_cast<float>(std::max(1, I.texH)));
 
   bool scissor = false;
   int sampler = -1;
@@ -276,9 +322,9 @@ void UiOverlay::Draw() {
     }
     if (cmd.clip.width > 0) {
       // Held to the frame; a clip wholly outside it draws nothing.
-      const int x0 = std::clamp(cmd.clip.x, 0, width_), y0 = std::clamp(cmd.clip.y, 0, height_);
-      const int x1 = std::clamp(cmd.clip.x + cmd.clip.width, 0, width_);
-      const int y1 = std::clamp(cmd.clip.y + cmd.clip.height, 0, height_);
+      const int x0 = std::clamp(cmd.clip.x, 0, width), y0 = std::clamp(cmd.clip.y, 0, height);
+      const int x1 = std::clamp(cmd.clip.x + cmd.clip.width, 0, width);
+      const int y1 = std::clamp(cmd.clip.y + cmd.clip.height, 0, height);
       if (x1 <= x0 || y1 <= y0) continue;
       if (!scissor) glEnable(GL_SCISSOR_TEST);
       scissor = true;

@@ -54,14 +54,25 @@ class UiOverlay : public EngineSystem {
   // Samples texel-for-pixel runs nearest (on by default; off filters everything, for comparing).
   void SetNearestWhereExact(bool on) { nearestWhereExact_ = on; }
 
+  // Overlapped frames, for the play loop: Render() only builds the draw list (CPU work), and
+  // SubmitBuilt() draws it when the frame is finished, just before it is shown. Off (the default):
+  // Render() builds and draws at once.
+  void SetDeferSubmit(bool defer) { deferSubmit_ = defer; }
+  // Draws the list the last Render() built and left waiting; nothing when none waits.
+  void SubmitBuilt();
+
   void Render() override;
-  // Builds and draws the UI now (Render() calls this).
+  // Builds and draws the UI now (Render() calls this unless the submit is deferred).
   void Draw();
 
   const UiOverlayStats& stats() const { return stats_; }
   const UiRenderer& builder() const { return builder_; }
 
  private:
+  void Build();   // the draw list, trimmed and split (CPU)
+  void Submit();  // the atlas upload and the draws of the list built last
+  void ApplyTargetSize();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   UiRenderer builder_;
@@ -70,6 +81,9 @@ class UiOverlay : public EngineSystem {
   UiOverlayStats stats_;
   int width_ = 1280, height_ = 720;
   int drawnWidth_ = 0, drawnHeight_ = 0;  // the target size the atlas's sprites were drawn for
+  int builtWidth_ = 0, builtHeight_ = 0;  // the target size the list was built for
+  bool waiting_ = false;                   // a list built and not yet drawn
+  bool deferSubmit_ = false;
   bool enabled_ = true;
   bool finishEachFrame_ = false;
   bool trimQuads_ = true;
