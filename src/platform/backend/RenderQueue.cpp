@@ -60,6 +60,17 @@ std::size_t PointerHash(const void* p) {
   return static_cast<std::size_t>(v ^ (v >> 29));
 }
 
+// The one candidate the walk met, or, of several, the first in the world's creation order. The
+// usual case, the world's first of the type qualifying, is found without building a list.
+template <class T, class Qualifies>
+T* FirstInWorldOrder(const World& world, Component* only, int count, Qualifies qualifies) {
+  if (count <= 1) return static_cast<T*>(only);
+  if (T* first = world.FindObjectOfType<T>(); qualifies(first)) return first;
+  for (T* c : world.FindObjectsOfType<T>())
+    if (qualifies(c)) return c;
+  return nullptr;
+}
+
 }  // namespace
 
 std::size_t RenderQueue::BatchKeyHash::operator()(const BatchKey& k) const {
@@ -129,19 +140,7 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   // world's creation order. The walk has met every such camera: when there is just one, that is it;
   // only several need the world's order.
   auto isMain = [](const Camera* c) { return c && c->enabled() && c->CompareTag("MainCamera"); };
-  Camera* cam = static_cast<Camera*>(mainCamera_.first);
-  if (mainCamera_.count > 1) {
-    // The usual case, the first active camera being the main one, is found without building a list.
-    cam = world.FindObjectOfType<Camera>();
-    if (!isMain(cam)) {
-      cam = nullptr;
-      for (Camera* c : world.FindObjectsOfType<Camera>())
-        if (isMain(c)) {
-          cam = c;
-          break;
-        }
-    }
-  }
+  Camera* cam = FirstInWorldOrder<Camera>(world, mainCamera_.first, mainCamera_.count, isMain);
   cameraObject_ = cam ? cam->sceneObject() : nullptr;
   cullingMask_ = cam ? cam->cullingMask : -1;
 
@@ -197,18 +196,7 @@ void RenderQueue::Collect(const World& world, float alpha, int pixelWidth, int p
   sun_.direction = sun_.direction.normalized();
   // Found like the main camera: the walk's one candidate, or the world's first of several.
   auto isSun = [](const Light* l) { return l && l->enabled() && l->type == LightType::Directional; };
-  Light* sunLight = static_cast<Light*>(sunLight_.first);
-  if (sunLight_.count > 1) {
-    sunLight = world.FindObjectOfType<Light>();
-    if (!isSun(sunLight)) {
-      sunLight = nullptr;
-      for (Light* l : world.FindObjectsOfType<Light>())
-        if (isSun(l)) {
-          sunLight = l;
-          break;
-        }
-    }
-  }
+  Light* sunLight = FirstInWorldOrder<Light>(world, sunLight_.first, sunLight_.count, isSun);
   if (Light* l = sunLight) {
     Matrix4x4 m;
     const Quaternion rot = RenderMatrix(l->sceneObject(), m) ? m.rotation() : l->sceneObject()->rotation();
