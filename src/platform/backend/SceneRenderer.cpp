@@ -735,10 +735,6 @@ void SceneRenderer::Render() {
   const auto t1 = std::chrono::steady_clock::now();
   SubmitView();
   glFlush();
-  Impl& I = *impl_;
-  I.viewWaiting = true;
-  I.waitingOffscreen = viewOffscreen_;
-  I.waitingFxaa = I.plan.qp.fxaa && I.plan.viewW == width_ && I.plan.viewH == height_;
   // The drawing of this frame only, not the finish of the last one.
   stats_.drawMs =
       std::chrono::duration<double, std::milli>((prepared_ - collected_) + (std::chrono::steady_clock::now() - t1))
@@ -750,7 +746,7 @@ void SceneRenderer::SetFrameFinisher(std::function<void()> finish) {
   finisher_ = std::move(finish);
 }
 
-bool SceneRenderer::FinishPendingFrame() {
+bool SceneRenderer::CopyWaitingView() {
   Impl& I = *impl_;
   if (!I.viewWaiting) return false;
   I.viewWaiting = false;
@@ -758,19 +754,20 @@ bool SceneRenderer::FinishPendingFrame() {
     I.post.Present(width_, height_, I.waitingFxaa);
     ++stats_.drawCalls;
   }
+  return true;
+}
+
+bool SceneRenderer::FinishPendingFrame() {
+  if (!CopyWaitingView()) return false;
   if (finisher_) finisher_();
   return true;
 }
 
 void SceneRenderer::Draw(const World& world, float interpolationAlpha) {
-  Impl& I = *impl_;
   FinishPendingFrame();  // it would be drawn over
   Prepare(world, interpolationAlpha);
   SubmitView();
-  if (viewOffscreen_) {
-    I.post.Present(width_, height_, I.plan.qp.fxaa && I.plan.viewW == width_ && I.plan.viewH == height_);
-    ++stats_.drawCalls;
-  }
+  CopyWaitingView();
   if (finishEachFrame_) glFinish();
   stats_.drawMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - collected_).count();
 }
@@ -912,8 +909,8 @@ void SceneRenderer::SubmitView() {
   }
 
   // --- camera pass: always off screen, where the view has its depth buffer (the window has none) ---
-  viewOffscreen_ = I.post.Begin(plan.viewW, plan.viewH);
-  if (!viewOffscreen_) {
+  const bool offscreen = I.post.Begin(plan.viewW, plan.viewH);
+  if (!offscreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     stats_.renderScale = 1.0f;
@@ -1086,6 +1083,10 @@ void SceneRenderer::SubmitView() {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, 0);
   if (++I.frame % 300 == 0) I.meshes.Sweep();
+  // The view waits for its copy to the window (FXAA only where the view is the window's size).
+  I.viewWaiting = true;
+  I.waitingOffscreen = offscreen;
+  I.waitingFxaa = qp.fxaa && plan.viewW == width_ && plan.viewH == height_;
 }
 
 }  // namespace engine

@@ -77,12 +77,13 @@ class SceneRenderer : public EngineSystem {
   // shadow map and the 3D view, off screen when it can be).
   void Prepare(const World& world, float interpolationAlpha);
   void SubmitView();
+  // Copies the view SubmitView left waiting to the window; false when none waits.
+  bool CopyWaitingView();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
   std::function<void()> finisher_;
-  bool viewOffscreen_ = false;  // the last view went to the off-screen target
   std::chrono::steady_clock::time_point collected_{}, prepared_{};
   int width_ = 1280, height_ = 720;
   bool finishEachFrame_ = false;

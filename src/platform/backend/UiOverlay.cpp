@@ -244,23 +244,13 @@ void UiOverlay::Render() {
     Draw();
     return;
   }
-  // The submit figures belong to the list drawn earlier in this frame (by the frame's finish).
-  const double submitMs = stats_.submitMs, uploadMs = stats_.uploadMs;
-  const std::size_t uploadBytes = stats_.uploadBytes;
-  const int drawCalls = stats_.drawCalls;
+  // The submit figures stay those of the list drawn earlier in this frame (by the frame's finish).
   Build();
-  stats_.submitMs = submitMs;
-  stats_.uploadMs = uploadMs;
-  stats_.uploadBytes = uploadBytes;
-  stats_.drawCalls = drawCalls;
   waiting_ = true;
 }
 
 void UiOverlay::SubmitBuilt() {
   if (!waiting_) return;
-  stats_.submitMs = stats_.uploadMs = 0.0;
-  stats_.uploadBytes = 0;
-  stats_.drawCalls = 0;
   Submit();
   waiting_ = false;
   ApplyTargetSize();
@@ -276,12 +266,12 @@ void UiOverlay::Build() {
   using Clock = std::chrono::steady_clock;
   waiting_ = false;  // a list never drawn is dropped
   ApplyTargetSize();
-  stats_ = UiOverlayStats{};
+  // Build writes the build's figures, Submit the submit's.
   const auto t0 = Clock::now();
   UiDrawList& list = builder_.Build(width_, height_);
   UiAtlas& atlas = UiAtlas::Shared();
-  if (trimQuads_) stats_.trimmedPixels = trimmer_.Trim(list, atlas);
-  if (nearestWhereExact_) stats_.exactTriangles = runs_.Split(list, atlas);
+  stats_.trimmedPixels = trimQuads_ ? trimmer_.Trim(list, atlas) : 0.0;
+  stats_.exactTriangles = nearestWhereExact_ ? runs_.Split(list, atlas) : 0;
   stats_.buildMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   stats_.vertices = list.vertices.size();
   stats_.triangles = list.indices.size() / 3;
@@ -294,6 +284,9 @@ void UiOverlay::Submit() {
   Impl& I = *impl_;
   const UiDrawList& list = builder_.drawList();
   UiAtlas& atlas = UiAtlas::Shared();
+  stats_.submitMs = stats_.uploadMs = 0.0;
+  stats_.uploadBytes = 0;
+  stats_.drawCalls = 0;
   if (list.commands.empty() || list.vertices.empty()) return;
   const int width = builtWidth_, height = builtHeight_;
   const auto t1 = Clock::now();

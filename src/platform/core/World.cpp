@@ -570,7 +570,6 @@ std::size_t World::PassCurrent() const {
   return running != EmptySlot() ? running->worldIndex_ : pass_.current;
 }
 
-
 void World::RunQueuedStarts() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
     Ref<Component> r = startQueue_[i];

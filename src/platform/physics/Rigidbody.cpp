@@ -152,15 +152,12 @@ void Rigidbody::setCenterOfMass(const Vector3& local) {
 
 void Rigidbody::ResetCenterOfMass() { impl_->customCom = false; }
 
-Vector3 Rigidbody::worldCenterOfMass() const {
-  const PhysicsPose p = impl_->ObjectPose();
-  return p.position + p.rotation * impl_->LocalCom();
-}
-
 Rigidbody::Frame Rigidbody::frame() const {
   const PhysicsPose p = impl_->ObjectPose();
   return {p.position, p.rotation, p.position + p.rotation * impl_->LocalCom()};
 }
+
+Vector3 Rigidbody::worldCenterOfMass() const { return frame().worldCenterOfMass; }
 
 Vector3 Rigidbody::inertiaTensor() const { return impl_->unitInertia * impl_->mass; }
 
